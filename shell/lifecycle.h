@@ -1,0 +1,96 @@
+#pragma once
+// The shell's lifetime: lifecycle events, loop control, the window store and the exit rule.
+// Back ends report native events here; this class alone decides when the process ends.
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/platform.h"
+#include "shell/window_definition.h"
+#include "support/result.h"
+
+namespace vantoro {
+
+enum class LifecycleEventKind { Ready, WindowEvent, ExitRequested, Exit, Reopen, OpenedUrls, EventsCleared };
+enum class WindowEventKind { CloseRequested, Destroyed };
+
+struct LifecycleEvent {
+    LifecycleEventKind kind;
+    std::string window_label;               // window events
+    WindowEventKind window_event{};         // window events
+    std::optional<int> exit_code;           // exit requested
+    bool has_visible_windows = false;       // reopen
+    std::vector<std::string> urls;          // opened URLs
+};
+
+// Either wait for the next native event or exit with a code; an exit once set stays set.
+class LoopControl {
+public:
+    void reset() {}  // back to wait, unless an exit is pending (then nothing changes)
+    void exit(int code) {
+        if (!code_) code_ = code;
+    }
+    bool exit_pending() const { return code_.has_value(); }
+    std::optional<int> code() const { return code_; }
+
+private:
+    std::optional<int> code_;
+};
+
+struct WindowRecord {
+    std::string label;
+    std::vector<std::string> webviews;
+};
+
+class Lifecycle {
+public:
+    // Observes every lifecycle event in order (tests, and the bridge's page-held objects).
+    using Observer = std::function<void(const LifecycleEvent&)>;
+    // Asked whether a close request for a window is prevented (a page listener could).
+    using ClosePreventer = std::function<bool(const std::string& label)>;
+
+    Lifecycle(std::vector<WindowDefinition> windows, Platform& platform, std::string app_scheme_root);
+
+    void set_observer(Observer observer) { observer_ = std::move(observer); }
+    void set_close_preventer(ClosePreventer p) { close_preventer_ = std::move(p); }
+
+    // Before each native event.
+    void begin_event() { loop_.reset(); }
+
+    // Launching finished: creates every window whose create flag is set. An error here is
+    // the fatal "Failed to setup app" path.
+    Result<void> ready();
+    void close_requested(WindowId id);
+    void destroyed(WindowId id);
+    // Returns the answer for the platform: the flag it was given.
+    bool reopen(bool has_visible_windows);
+    void opened_urls(std::vector<std::string> urls);
+    // End of a batch: ends the native loop when an exit is pending.
+    void events_cleared();
+    // The loop ended (after a loop exit) or the application is terminating. Raised once.
+    void exit();
+
+    bool launched() const { return launched_; }
+    bool exited() const { return exited_; }
+    std::optional<int> exit_code() const { return loop_.code(); }
+    const std::map<WindowId, WindowRecord>& windows() const { return store_; }
+    std::optional<WindowId> find(const std::string& label) const;
+
+private:
+    void emit(const LifecycleEvent& event);
+
+    std::vector<WindowDefinition> definitions_;
+    Platform& platform_;
+    std::string app_scheme_root_;
+    Observer observer_;
+    ClosePreventer close_preventer_;
+    LoopControl loop_;
+    std::map<WindowId, WindowRecord> store_;
+    bool launched_ = false;
+    bool exited_ = false;
+    bool stop_sent_ = false;
+};
+
+}  // namespace vantoro

@@ -1,0 +1,127 @@
+#include "shell/lifecycle.h"
+
+#include <gtest/gtest.h>
+
+namespace vantoro {
+namespace {
+
+// Records what the core asks of the platform; destroying a window reports it back.
+class FakePlatform : public Platform {
+public:
+    std::optional<MonitorInfo> primary_monitor() override { return MonitorInfo{0, 0, 1920, 1080, 1.0, 1080}; }
+    Result<WindowId> create_window(const WindowPlan& plan) override {
+        if (fail_create) return make_error("no web view");
+        plans.push_back(plan);
+        return next_id++;
+    }
+    void destroy_window(WindowId id) override { destroyed.push_back(id); }
+    void stop_loop() override { ++stops; }
+
+    bool fail_create = false;
+    WindowId next_id = 7;
+    std::vector<WindowPlan> plans;
+    std::vector<WindowId> destroyed;
+    int stops = 0;
+};
+
+std::vector<WindowDefinition> one_window() {
+    WindowDefinition def;
+    def.title = "Vantoro";
+    def.center = true;
+    def.width = 1280;
+    def.height = 800;
+    return {def};
+}
+
+struct Fixture {
+    FakePlatform platform;
+    Lifecycle lifecycle{one_window(), platform, "vantoro://localhost/"};
+    std::vector<LifecycleEventKind> events;
+    Fixture() {
+        lifecycle.set_observer([this](const LifecycleEvent& e) { events.push_back(e.kind); });
+    }
+};
+
+using K = LifecycleEventKind;
+
+TEST(Lifecycle, ready_creates_the_window_once) {
+    Fixture f;
+    ASSERT_TRUE(f.lifecycle.ready().ok());
+    ASSERT_TRUE(f.lifecycle.ready().ok());
+    ASSERT_EQ(f.platform.plans.size(), 1u);
+    EXPECT_EQ(f.platform.plans[0].position, (Point{320, 140}));
+    EXPECT_EQ(f.lifecycle.windows().size(), 1u);
+    EXPECT_EQ(f.lifecycle.find("main"), WindowId{7});
+}
+
+TEST(Lifecycle, window_creation_failure_is_an_error_value) {
+    Fixture f;
+    f.platform.fail_create = true;
+    Result<void> r = f.lifecycle.ready();
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message, "no web view");
+}
+
+TEST(Lifecycle, close_path_destroys_then_exits_with_zero_at_the_end_of_the_batch) {
+    Fixture f;
+    ASSERT_TRUE(f.lifecycle.ready().ok());
+    f.lifecycle.begin_event();
+    f.lifecycle.close_requested(7);
+    EXPECT_EQ(f.platform.destroyed, std::vector<WindowId>{7});
+    EXPECT_FALSE(f.lifecycle.exit_code());  // the store is emptied only by the destroyed event
+    f.lifecycle.destroyed(7);
+    EXPECT_EQ(f.lifecycle.exit_code(), 0);
+    EXPECT_EQ(f.platform.stops, 0);
+    f.lifecycle.events_cleared();
+    f.lifecycle.events_cleared();
+    EXPECT_EQ(f.platform.stops, 1);
+    f.lifecycle.begin_event();  // a pending exit survives the reset
+    EXPECT_EQ(f.lifecycle.exit_code(), 0);
+    f.lifecycle.exit();
+    f.lifecycle.exit();
+    EXPECT_EQ(f.events, (std::vector<K>{K::Ready, K::WindowEvent, K::WindowEvent, K::ExitRequested,
+                                       K::EventsCleared, K::EventsCleared, K::Exit}));
+}
+
+TEST(Lifecycle, prevented_close_keeps_the_window) {
+    Fixture f;
+    ASSERT_TRUE(f.lifecycle.ready().ok());
+    f.lifecycle.set_close_preventer([](const std::string& label) { return label == "main"; });
+    f.lifecycle.close_requested(7);
+    EXPECT_TRUE(f.platform.destroyed.empty());
+    f.lifecycle.events_cleared();
+    EXPECT_EQ(f.platform.stops, 0);
+}
+
+TEST(Lifecycle, terminate_path_raises_only_the_exit_event) {
+    Fixture f;
+    ASSERT_TRUE(f.lifecycle.ready().ok());
+    f.events.clear();
+    f.lifecycle.exit();
+    EXPECT_EQ(f.events, std::vector<K>{K::Exit});
+    EXPECT_TRUE(f.platform.destroyed.empty());
+    EXPECT_FALSE(f.lifecycle.exit_code());
+}
+
+TEST(Lifecycle, reopen_and_opened_urls_change_nothing) {
+    Fixture f;
+    ASSERT_TRUE(f.lifecycle.ready().ok());
+    EXPECT_TRUE(f.lifecycle.reopen(true));
+    EXPECT_FALSE(f.lifecycle.reopen(false));
+    f.lifecycle.opened_urls({"https://example.test/"});
+    EXPECT_EQ(f.platform.plans.size(), 1u);
+    EXPECT_TRUE(f.platform.destroyed.empty());
+    EXPECT_FALSE(f.lifecycle.exit_code());
+}
+
+TEST(Lifecycle, events_for_unknown_windows_are_ignored) {
+    Fixture f;
+    ASSERT_TRUE(f.lifecycle.ready().ok());
+    f.lifecycle.close_requested(99);
+    f.lifecycle.destroyed(99);
+    EXPECT_TRUE(f.platform.destroyed.empty());
+    EXPECT_FALSE(f.lifecycle.exit_code());
+}
+
+}  // namespace
+}  // namespace vantoro
