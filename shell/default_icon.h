@@ -1,0 +1,9 @@
+#pragma once
+// The 512 x 512 RGBA default window icon embedded in the executable.
+#include <cstdint>
+#include <span>
+
+namespace vantoro {
+inline constexpr std::uint32_t kDefaultIconSize = 512;
+std::span<const std::uint8_t> default_window_icon_rgba();
+}  // namespace vantoro

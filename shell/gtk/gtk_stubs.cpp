@@ -1,0 +1,9 @@
+// Empty installers until each concern's GTK file lands; each file then removes its stub here.
+#include "shell/gtk/gtk_webview_host.h"
+
+namespace vantoro::gtk {
+void install_app_scheme(WebViewHost&) {}
+void install_bridge(WebViewHost&) {}
+void install_webview_events(WebViewHost&) {}
+void install_menu(GtkApplication*, Shell&) {}
+}  // namespace vantoro::gtk

@@ -1,0 +1,34 @@
+#pragma once
+// What each GTK concern (app scheme, bridge, web view events) gets while the main
+// window's web view is prepared. Phase one runs before the web view exists (schemes,
+// scripts, message handlers); phase two after it exists (signals).
+#include <string>
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include "shell/shell.h"
+
+namespace vantoro::gtk {
+
+struct WebViewHost {
+    Shell& shell;
+    std::string window_label;
+    std::string webview_label;
+    GtkApplication* app = nullptr;
+    GtkWindow* window = nullptr;
+    WebKitWebContext* context = nullptr;          // URI schemes
+    WebKitUserContentManager* content = nullptr;  // user scripts, script message handlers
+    WebKitNetworkSession* session = nullptr;      // downloads, persistent data
+    WebKitWebView* webview = nullptr;             // set before phase two
+};
+
+// Phase one (gtk_app_scheme.cpp, gtk_bridge.cpp).
+void install_app_scheme(WebViewHost& host);
+void install_bridge(WebViewHost& host);
+// Phase two (gtk_webview_events.cpp).
+void install_webview_events(WebViewHost& host);
+// Before any window exists (gtk_menu.cpp).
+void install_menu(GtkApplication* app, Shell& shell);
+
+}  // namespace vantoro::gtk

@@ -1,0 +1,27 @@
+#pragma once
+// The constructed shell as every back end sees it: the read-only context, the per-process
+// invoke key and rendered transport script, and the lifecycle that decides the exit.
+#include <string>
+
+#include "shell/context.h"
+#include "shell/lifecycle.h"
+
+namespace vantoro {
+
+inline constexpr const char* kAppScheme = "vantoro";
+inline constexpr const char* kAppSchemeRoot = "vantoro://localhost/";
+inline constexpr const char* kIpcScheme = "ipc";
+#if defined(__APPLE__)
+inline constexpr const char* kOsName = "macos";
+#else
+inline constexpr const char* kOsName = "linux";
+#endif
+
+struct Shell {
+    const Context& context;
+    std::string invoke_key;        // never logged
+    std::string transport_script;  // rendered once at start-up with the key
+    Lifecycle* lifecycle = nullptr;
+};
+
+}  // namespace vantoro
