@@ -1,1 +1,285 @@
-// placeholder
+#include "shell/gtk/gtk_app.h"
+
+#include <gdk/x11/gdkx.h>
+#include <X11/Xlib.h>
+
+#include <vector>
+
+#include "shell/languages.h"
+
+namespace vantoro::gtk {
+
+struct GtkBackend::Window {
+    GtkBackend* backend = nullptr;
+    WindowId id = 0;
+    std::unique_ptr<WebViewHost> host;
+    GtkWindow* window = nullptr;
+    std::optional<Point> position;
+};
+
+GtkBackend::GtkBackend(GtkOptions options) : options_(std::move(options)) {}
+
+GtkBackend::~GtkBackend() {
+    if (batch_idle_) g_source_remove(batch_idle_);
+    if (app_) g_object_unref(app_);
+}
+
+WebViewHost* GtkBackend::host(WindowId id) {
+    auto it = windows_.find(id);
+    return it == windows_.end() ? nullptr : it->second->host.get();
+}
+
+Result<void> GtkBackend::construct(Shell& shell) {
+    shell_ = &shell;
+    GApplicationFlags flags = G_APPLICATION_HANDLES_OPEN;
+    if (options_.non_unique) flags = GApplicationFlags(flags | G_APPLICATION_NON_UNIQUE);
+    app_ = gtk_application_new(kApplicationId, flags);
+    if (!app_) return make_error("cannot create the application object");
+    g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
+    g_signal_connect(app_, "open", G_CALLBACK(on_open), this);
+    install_menu(app_, shell);
+    return {};
+}
+
+// The native loop is held so that only the shell's exit rule ends it.
+Result<int> GtkBackend::run(Shell& shell) {
+    char arg0[] = "vantoro";
+    char* argv[] = {arg0, nullptr};
+    g_application_run(G_APPLICATION(app_), 1, argv);
+    shell.lifecycle->exit();
+    windows_.clear();
+    if (run_error_) return *run_error_;
+    return shell.lifecycle->exit_code().value_or(0);
+}
+
+void GtkBackend::launch() {
+    if (!held_) {
+        held_ = true;
+        g_application_hold(G_APPLICATION(app_));
+    }
+    // The whole application is dark when the window asks for it: GTK widgets and the
+    // page's prefers-color-scheme follow this setting, not the desktop's.
+    for (const WindowDefinition& def : shell_->context.config.app.windows)
+        if (def.theme)
+            g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
+                         *def.theme == Theme::Dark, nullptr);
+    shell_->lifecycle->begin_event();
+    if (Result<void> ready = shell_->lifecycle->ready(); !ready) {
+        run_error_ = ready.error();
+        g_application_quit(G_APPLICATION(app_));
+        return;
+    }
+    after_event();
+}
+
+void GtkBackend::on_activate(GtkApplication*, gpointer self) {
+    auto* b = static_cast<GtkBackend*>(self);
+    if (!b->shell_->lifecycle->launched()) {
+        b->launch();
+        return;
+    }
+    // A second launch: report it; the shell shows, restores or creates nothing.
+    bool visible = false;
+    for (auto& [id, w] : b->windows_) visible = visible || gtk_widget_get_visible(GTK_WIDGET(w->window));
+    b->shell_->lifecycle->begin_event();
+    b->shell_->lifecycle->reopen(visible);
+    b->after_event();
+}
+
+void GtkBackend::on_open(GApplication*, GFile** files, gint n, const gchar*, gpointer self) {
+    auto* b = static_cast<GtkBackend*>(self);
+    if (!b->shell_->lifecycle->launched()) b->launch();
+    std::vector<std::string> urls;
+    for (gint i = 0; i < n; ++i) {
+        char* uri = g_file_get_uri(files[i]);
+        urls.emplace_back(uri);
+        g_free(uri);
+    }
+    b->shell_->lifecycle->begin_event();
+    b->shell_->lifecycle->opened_urls(std::move(urls));
+    b->after_event();
+}
+
+// The end of a batch of native events: an idle runs once the pending events are handled.
+void GtkBackend::after_event() {
+    if (batch_idle_) return;
+    batch_idle_ = g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer self) -> gboolean {
+            auto* b = static_cast<GtkBackend*>(self);
+            b->batch_idle_ = 0;
+            b->shell_->lifecycle->events_cleared();
+            return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+}
+
+void GtkBackend::stop_loop() {
+    if (held_) {
+        held_ = false;
+        g_application_release(G_APPLICATION(app_));
+    }
+    g_application_quit(G_APPLICATION(app_));
+}
+
+std::optional<MonitorInfo> GtkBackend::primary_monitor() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display)) return std::nullopt;  // Wayland places windows itself
+    GdkMonitor* monitor = gdk_x11_display_get_primary_monitor(display);
+    if (!monitor) return std::nullopt;
+    GdkRectangle area{}, geometry{};
+    gdk_x11_monitor_get_workarea(monitor, &area);
+    gdk_monitor_get_geometry(monitor, &geometry);
+    const int scale = gdk_monitor_get_scale_factor(monitor);
+    return MonitorInfo{area.x * scale, area.y * scale, area.width * scale, area.height * scale,
+                       double(scale), double(geometry.height)};
+}
+
+namespace {
+
+void place_x11_window(GtkWidget* widget, Point position) {
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget));
+    if (!surface || !GDK_IS_X11_SURFACE(surface)) return;
+    Display* xdisplay = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+    const int scale = gdk_surface_get_scale_factor(surface);
+    XMoveWindow(xdisplay, gdk_x11_surface_get_xid(surface), int(position.x * scale), int(position.y * scale));
+}
+
+std::vector<std::string> locale_language_names() {
+    std::vector<std::string> names;
+    for (const gchar* const* n = g_get_language_names(); *n; ++n) names.emplace_back(*n);
+    return names;
+}
+
+std::string data_path(const std::string& chosen, const char* base) {
+    if (!chosen.empty()) return chosen;
+    gchar* path = g_build_filename(base, kApplicationId, nullptr);
+    std::string out(path);
+    g_free(path);
+    return out;
+}
+
+}  // namespace
+
+Result<WindowId> GtkBackend::create_window(const WindowPlan& plan) {
+    if (options_.fail_window_creation) return make_error("the web view could not be created");
+
+    auto w = std::make_unique<Window>();
+    w->backend = this;
+    w->id = next_id_++;
+    w->position = plan.position;
+
+    GtkWidget* window = gtk_application_window_new(app_);
+    if (!window) return make_error("the native window could not be created");
+    w->window = GTK_WINDOW(window);
+    gtk_window_set_title(w->window, plan.title.c_str());
+    gtk_window_set_resizable(w->window, plan.resizable);
+    gtk_window_set_decorated(w->window, plan.decorations);
+    gtk_window_set_deletable(w->window, plan.closable);
+    gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), TRUE);
+
+    // Website data survives restarts; the scheme handlers and scripts are attached
+    // before the web view exists, so they are there for its first request.
+    const std::string data_dir = data_path(options_.data_dir, g_get_user_data_dir());
+    const std::string cache_dir = data_path(options_.cache_dir, g_get_user_cache_dir());
+    WebKitNetworkSession* session = webkit_network_session_new(data_dir.c_str(), cache_dir.c_str());
+    WebKitCookieManager* cookies = webkit_network_session_get_cookie_manager(session);
+    const std::string cookie_file = data_dir + "/cookies.sqlite";
+    webkit_cookie_manager_set_persistent_storage(cookies, cookie_file.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    WebKitWebContext* context = webkit_web_context_new();
+    const std::vector<std::string> languages = preferred_languages(locale_language_names());
+    std::vector<const gchar*> language_ptrs;
+    for (const std::string& l : languages) language_ptrs.push_back(l.c_str());
+    language_ptrs.push_back(nullptr);
+    webkit_web_context_set_preferred_languages(context, language_ptrs.data());
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+
+    w->host = std::make_unique<WebViewHost>(
+        WebViewHost{*shell_, plan.label, plan.label, app_, w->window, context, content, session, nullptr});
+    install_app_scheme(*w->host);
+    install_bridge(*w->host);
+
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_enable_javascript(settings, TRUE);
+    webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+    webkit_settings_set_enable_fullscreen(settings, TRUE);
+    webkit_settings_set_enable_tabs_to_links(settings, TRUE);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+
+    GtkWidget* webview = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "network-session",
+                                                 session, "user-content-manager", content, "settings", settings,
+                                                 nullptr));
+    g_object_unref(settings);
+    g_object_unref(content);
+    g_object_unref(context);
+    g_object_unref(session);
+    if (!webview) return make_error("the web view could not be created");
+    w->host->webview = WEBKIT_WEB_VIEW(webview);
+
+    // The minimum applies to the content area, which is the web view.
+    gtk_widget_set_size_request(webview, int(plan.min_width.value_or(0)), int(plan.min_height.value_or(0)));
+    gtk_widget_set_hexpand(webview, TRUE);
+    gtk_widget_set_vexpand(webview, TRUE);
+    gtk_window_set_child(w->window, webview);
+    install_webview_events(*w->host);
+
+    // The default size covers the menu bar too; the content keeps the planned size.
+    int menubar_height = 0;
+    if (gtk_application_get_menubar(app_)) {
+        GtkWidget* probe = gtk_popover_menu_bar_new_from_model(gtk_application_get_menubar(app_));
+        g_object_ref_sink(probe);
+        gtk_widget_measure(probe, GTK_ORIENTATION_VERTICAL, -1, nullptr, &menubar_height, nullptr, nullptr);
+        g_object_unref(probe);
+    }
+    gtk_window_set_default_size(w->window, int(plan.width), int(plan.height) + menubar_height);
+
+    g_signal_connect(window, "close-request", G_CALLBACK(on_close_request), w.get());
+    g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), w.get());
+    if (w->position) {
+        g_signal_connect(window, "realize", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
+                             auto* win = static_cast<Window*>(data);
+                             if (win->position) place_x11_window(widget, *win->position);
+                         }),
+                         w.get());
+    }
+
+    gtk_window_present(w->window);
+    gtk_widget_grab_focus(webview);
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(webview), plan.url.c_str());
+
+    const WindowId id = w->id;
+    Window* raw = w.get();
+    windows_[id] = std::move(w);
+    if (options_.on_window_created) options_.on_window_created(*raw->host);
+    return id;
+}
+
+void GtkBackend::destroy_window(WindowId id) {
+    auto it = windows_.find(id);
+    if (it == windows_.end() || !it->second->window) return;
+    gtk_window_destroy(it->second->window);
+}
+
+// The shell, not GTK, decides whether the window closes.
+gboolean GtkBackend::on_close_request(GtkWindow*, gpointer data) {
+    auto* w = static_cast<Window*>(data);
+    GtkBackend* b = w->backend;
+    b->shell_->lifecycle->begin_event();
+    b->shell_->lifecycle->close_requested(w->id);
+    b->after_event();
+    return TRUE;
+}
+
+void GtkBackend::on_destroy(GtkWidget*, gpointer data) {
+    auto* w = static_cast<Window*>(data);
+    GtkBackend* b = w->backend;
+    const WindowId id = w->id;
+    w->window = nullptr;
+    b->shell_->lifecycle->begin_event();
+    b->shell_->lifecycle->destroyed(id);
+    b->after_event();
+    b->windows_.erase(id);
+}
+
+}  // namespace vantoro::gtk

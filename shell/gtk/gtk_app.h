@@ -1,0 +1,66 @@
+#pragma once
+// The Linux back end: GtkApplication, the main window and its WebKitWebView.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include "shell/gtk/gtk_webview_host.h"
+#include "shell/startup.h"
+
+namespace vantoro::gtk {
+
+inline constexpr const char* kApplicationId = "kestrine.in.vantoro";
+
+struct GtkOptions {
+    // Website data and cache; empty means the XDG directories named by the application id.
+    std::string data_dir;
+    std::string cache_dir;
+    // Tests run several shells at once: no single-instance registration.
+    bool non_unique = false;
+    // Start-up seam: make window creation fail for real.
+    bool fail_window_creation = false;
+    // Called once the main window and its web view exist (tests drive the page from here).
+    std::function<void(WebViewHost&)> on_window_created;
+};
+
+class GtkBackend final : public Backend, public Platform {
+public:
+    explicit GtkBackend(GtkOptions options = {});
+    ~GtkBackend() override;
+
+    Platform& platform() override { return *this; }
+    Result<void> construct(Shell& shell) override;
+    Result<int> run(Shell& shell) override;
+
+    std::optional<MonitorInfo> primary_monitor() override;
+    Result<WindowId> create_window(const WindowPlan& plan) override;
+    void destroy_window(WindowId id) override;
+    void stop_loop() override;
+
+    GtkApplication* application() const { return app_; }
+    WebViewHost* host(WindowId id);
+
+private:
+    struct Window;
+    static void on_activate(GtkApplication* app, gpointer self);
+    static void on_open(GApplication* app, GFile** files, gint n, const gchar* hint, gpointer self);
+    static gboolean on_close_request(GtkWindow* window, gpointer data);
+    static void on_destroy(GtkWidget* widget, gpointer data);
+    void after_event();
+    void launch();
+
+    GtkOptions options_;
+    Shell* shell_ = nullptr;
+    GtkApplication* app_ = nullptr;
+    std::map<WindowId, std::unique_ptr<Window>> windows_;
+    WindowId next_id_ = 1;
+    std::optional<Error> run_error_;
+    guint batch_idle_ = 0;
+    bool held_ = false;
+};
+
+}  // namespace vantoro::gtk

@@ -1,0 +1,230 @@
+#include "tests/engine/harness.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "shell/context.h"
+#include "shell/startup.h"
+
+namespace vantoro::test {
+
+std::string make_temp_dir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/vantoro-test-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!::mkdtemp(buf.data())) return "/tmp";
+    return buf.data();
+}
+
+namespace {
+
+struct JsCall {
+    bool done = false;
+    nlohmann::json result;
+    std::string error;
+};
+
+void on_js_finished(GObject* source, GAsyncResult* res, gpointer data) {
+    auto* call = static_cast<JsCall*>(data);
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), res, &error);
+    if (!value) {
+        call->error = error ? error->message : "unknown JavaScript error";
+        if (error) g_error_free(error);
+    } else {
+        if (jsc_value_is_undefined(value) || jsc_value_is_null(value)) {
+            call->result = nullptr;
+        } else {
+            gchar* json = jsc_value_to_json(value, 0);
+            call->result = json ? nlohmann::json::parse(json, nullptr, false) : nlohmann::json();
+            g_free(json);
+        }
+        g_object_unref(value);
+    }
+    call->done = true;
+}
+
+}  // namespace
+
+nlohmann::json Engine::js(const std::string& body, double timeout_seconds) {
+    auto* call = new JsCall;  // outlives a timeout: the callback may still arrive
+    webkit_web_view_call_async_javascript_function(webview(), body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                                   on_js_finished, call);
+    if (!wait_until([&] { return call->done; }, timeout_seconds)) {
+        ADD_FAILURE() << "JavaScript timed out: " << body;
+        return {{"__error", "timeout"}};
+    }
+    nlohmann::json out = call->error.empty() ? call->result : nlohmann::json{{"__error", call->error}};
+    const std::string error = call->error;
+    delete call;
+    if (!error.empty()) ADD_FAILURE() << "JavaScript failed: " << error << "\n in: " << body;
+    return out;
+}
+
+bool Engine::wait_until(const std::function<bool()>& pred, double timeout_seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        // Wake up at least every 10 ms so that the deadline is honoured without events.
+        bool fired = false;
+        guint tick = g_timeout_add(
+            10,
+            [](gpointer f) -> gboolean {
+                *static_cast<bool*>(f) = true;
+                return G_SOURCE_REMOVE;
+            },
+            &fired);
+        g_main_context_iteration(nullptr, TRUE);
+        if (!fired) g_source_remove(tick);
+    }
+    return true;
+}
+
+void Engine::spin(double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    wait_until([&] { return std::chrono::steady_clock::now() > deadline; }, seconds + 1);
+}
+
+bool Engine::wait_loads(int count, double timeout_seconds) {
+    return wait_until([&] { return loads_finished_ >= count; }, timeout_seconds);
+}
+
+void Engine::close_window() {
+    if (window_open()) gtk_window_close(window());
+}
+
+bool Engine::window_open() const { return host_ != nullptr; }
+
+namespace {
+
+struct ChildState {
+    Engine engine;
+    const EngineOptions* options = nullptr;
+    std::function<void(Engine&)>* body = nullptr;
+    bool body_ran = false;
+};
+
+[[noreturn]] void child_main(const EngineOptions& options, std::function<void(Engine&)>& body, int report_fd,
+                             const std::string& data_dir) {
+    for (const auto& [k, v] : options.env) ::setenv(k.c_str(), v.c_str(), 1);
+    ChildState state;
+    state.options = &options;
+    state.body = &body;
+    state.engine.data_dir_ = data_dir;
+
+    gtk::GtkOptions gtk_options;
+    gtk_options.data_dir = data_dir + "/data";
+    gtk_options.cache_dir = data_dir + "/cache";
+    gtk_options.non_unique = true;
+    gtk_options.fail_window_creation = options.fail_window_creation;
+    gtk_options.on_window_created = [&state](gtk::WebViewHost& host) {
+        state.engine.host_ = &host;
+        g_signal_connect(host.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
+                             static_cast<Engine*>(d)->host_ = nullptr;
+                         }),
+                         &state.engine);
+        g_signal_connect(host.webview, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer d) {
+                             if (event == WEBKIT_LOAD_FINISHED) ++static_cast<Engine*>(d)->loads_finished_;
+                         }),
+                         &state.engine);
+        g_idle_add(
+            [](gpointer d) -> gboolean {
+                auto* s = static_cast<ChildState*>(d);
+                if (s->options->wait_for_load && !s->engine.wait_loads(1, 30))
+                    ADD_FAILURE() << "the start page did not finish loading";
+                (*s->body)(s->engine);
+                s->body_ran = true;
+                if (s->options->close_after_body) s->engine.close_window();
+                return G_SOURCE_REMOVE;
+            },
+            &state);
+    };
+    gtk::GtkBackend backend(gtk_options);
+    state.engine.backend_ = &backend;
+
+    StartupSeams seams = default_seams();
+    if (!options.start_url.empty()) {
+        const std::string url = options.start_url;
+        seams.build_context = [url] {
+            ContextOptions context_options;
+            context_options.start_url = url;
+            return build_context(embedded_assets(), context_options);
+        };
+    }
+    const int status = run_main(backend, seams);
+    nlohmann::json report{{"exit", status}, {"failed", ::testing::Test::HasFailure()}};
+    const std::string text = report.dump() + "\n";
+    (void)!::write(report_fd, text.data(), text.size());
+    std::fflush(stdout);
+    std::_Exit(status);
+}
+
+}  // namespace
+
+EngineRun run_engine(const EngineOptions& options, std::function<void(Engine&)> body) {
+    EngineRun run;
+    const std::string data_dir = options.data_dir.empty() ? make_temp_dir() : options.data_dir;
+    const std::string stderr_path = make_temp_dir() + "/stderr.txt";
+    int pipe_fds[2];
+    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return run;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipe_fds[0]);
+        int err = ::open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err >= 0) ::dup2(err, 2);
+        child_main(options, body, pipe_fds[1], data_dir);
+    }
+    ::close(pipe_fds[1]);
+
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+    while (true) {
+        pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            run.timed_out = true;
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::string report;
+    char buf[512];
+    ssize_t n;
+    while ((n = ::read(pipe_fds[0], buf, sizeof buf)) > 0) report.append(buf, size_t(n));
+    ::close(pipe_fds[0]);
+
+    std::ifstream err(stderr_path);
+    std::stringstream ss;
+    ss << err.rdbuf();
+    run.stderr_text = ss.str();
+
+    if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status)) run.exit_code = 128 + WTERMSIG(status);
+    nlohmann::json parsed = nlohmann::json::parse(report, nullptr, false);
+    if (parsed.is_object()) run.body_failed = parsed.value("failed", false);
+    if (run.body_failed) ADD_FAILURE() << "the test body failed inside the shell";
+    if (run.timed_out) ADD_FAILURE() << "the shell did not end within " << options.timeout_seconds << " s";
+    if (run.body_failed || run.timed_out || (run.exit_code != 0 && !options.fail_window_creation))
+        std::fprintf(stderr, "--- shell stderr ---\n%s--- end ---\n", run.stderr_text.c_str());
+    return run;
+}
+
+}  // namespace vantoro::test

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "tests/engine/harness.h"
+
+namespace vantoro::test {
+namespace {
+
+const char* kPage = "<!doctype html><title>page</title><p>hello</p>";
+
+TEST(MainWindow, has_the_configured_title_size_minimum_and_dark_appearance) {
+    HttpServer server;
+    server.html("/optionchain/nifty", kPage);
+    EngineRun run = run_engine({.start_url = server.url("/optionchain/nifty?source=linux")}, [&](Engine& e) {
+        EXPECT_STREQ(gtk_window_get_title(e.window()), "Vantoro");
+        GtkWidget* view = GTK_WIDGET(e.webview());
+        int min_w = 0, min_h = 0;
+        gtk_widget_get_size_request(view, &min_w, &min_h);
+        EXPECT_EQ(min_w, 900);
+        EXPECT_EQ(min_h, 600);
+        EXPECT_TRUE(e.wait_until([&] { return gtk_widget_get_width(view) > 0; }));
+        EXPECT_EQ(gtk_widget_get_width(view), 1280);
+        EXPECT_EQ(gtk_widget_get_height(view), 800);
+        EXPECT_EQ(e.js("return [innerWidth, innerHeight]"), nlohmann::json::array({1280, 800}));
+        EXPECT_EQ(e.js("return matchMedia('(prefers-color-scheme: dark)').matches"), true);
+        // The page's title never becomes the window's.
+        e.js("document.title = 'changed by the page'");
+        e.spin(0.2);
+        EXPECT_STREQ(gtk_window_get_title(e.window()), "Vantoro");
+    });
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(server.count("/optionchain/nifty"), 1);
+    ASSERT_FALSE(server.requests().empty());
+    EXPECT_EQ(server.requests()[0].target, "/optionchain/nifty?source=linux");
+}
+
+TEST(MainWindow, c_locale_still_gives_pages_a_valid_language) {
+    HttpServer server;
+    server.html("/", kPage);
+    EngineRun run = run_engine({.start_url = server.url("/"), .env = {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}}},
+                               [&](Engine& e) {
+                                   EXPECT_EQ(e.js("return navigator.language"), "en-US");
+                                   EXPECT_EQ(e.js("return new Intl.NumberFormat(navigator.language).format(1234.5)"),
+                                             "1,234.5");
+                               });
+    EXPECT_EQ(run.exit_code, 0);
+}
+
+TEST(MainWindow, cookies_and_local_storage_survive_a_restart) {
+    HttpServer server;
+    server.html("/", kPage);
+    const std::string dir = make_temp_dir();
+    EngineRun first = run_engine({.start_url = server.url("/"), .data_dir = dir}, [&](Engine& e) {
+        e.js("document.cookie = 'seen=yes; max-age=86400'; localStorage.setItem('k', 'v')");
+    });
+    EXPECT_EQ(first.exit_code, 0);
+    EngineRun second = run_engine({.start_url = server.url("/"), .data_dir = dir}, [&](Engine& e) {
+        EXPECT_EQ(e.js("return document.cookie"), "seen=yes");
+        EXPECT_EQ(e.js("return localStorage.getItem('k')"), "v");
+    });
+    EXPECT_EQ(second.exit_code, 0);
+}
+
+TEST(MainWindow, closing_the_window_ends_the_process_with_status_zero) {
+    HttpServer server;
+    server.html("/", kPage);
+    EngineRun run = run_engine({.start_url = server.url("/"), .close_after_body = false},
+                               [&](Engine& e) { e.close_window(); });
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_FALSE(run.timed_out);
+}
+
+TEST(MainWindow, an_unreachable_start_url_leaves_the_view_empty) {
+    std::string url;  // nothing listens there once the server is gone
+    {
+        HttpServer gone;
+        url = gone.url("/");
+    }
+    EngineRun run = run_engine({.start_url = url, .wait_for_load = false}, [&](Engine& e) {
+        e.spin(1.0);
+        const char* uri = webkit_web_view_get_uri(e.webview());
+        EXPECT_EQ(std::string(uri ? uri : ""), url);
+    });
+    EXPECT_EQ(run.exit_code, 0);
+}
+
+TEST(MainWindow, failing_to_create_the_window_is_fatal_with_status_101) {
+    EngineRun run = run_engine({.fail_window_creation = true}, [&](Engine&) { ADD_FAILURE() << "no window expected"; });
+    EXPECT_EQ(run.exit_code, 101);
+    EXPECT_NE(run.stderr_text.find("Failed to setup app: "), std::string::npos) << run.stderr_text;
+}
+
+}  // namespace
+}  // namespace vantoro::test
