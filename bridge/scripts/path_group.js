@@ -1,0 +1,3 @@
+Object.defineProperty(window.__VANTORO_BRIDGE__.plugins, 'path', {
+  value: Object.freeze({ sep: '/', delimiter: ':' }),
+});

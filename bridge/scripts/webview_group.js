@@ -1,0 +1,3 @@
+window.print = function () {
+  return window.__VANTORO_BRIDGE__.invoke('plugin:webview|print');
+};

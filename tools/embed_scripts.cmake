@@ -1,0 +1,16 @@
+# Writes the page scripts into one header of string_view constants.
+# Usage: cmake -DOUTPUT=<header> -DINPUTS=<a.js;b.js> -P embed_scripts.cmake
+set(content "// Generated from bridge/scripts/*.js; do not edit.\n#pragma once\n#include <string_view>\n\nnamespace vantoro::embedded {\n")
+foreach(input IN LISTS INPUTS)
+  get_filename_component(name ${input} NAME_WE)
+  file(READ ${input} text)
+  string(FIND "${text}" ")vantoro_js\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${input} contains the raw-string delimiter")
+  endif()
+  string(APPEND content "inline constexpr std::string_view ${name} = R\"vantoro_js(${text})vantoro_js\";\n")
+endforeach()
+string(APPEND content "}  // namespace vantoro::embedded\n")
+file(WRITE ${OUTPUT}.tmp "${content}")
+file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.tmp)
