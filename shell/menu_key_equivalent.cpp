@@ -1,0 +1,58 @@
+#include "shell/menu_key_equivalent.h"
+
+#include <cctype>
+
+namespace vantoro {
+
+namespace {
+char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+// GTK names punctuation keys by keysym name; letters and digits stand for themselves.
+const char* key_name(char c) {
+    switch (c) {
+        case ',': return "comma";
+        case '.': return "period";
+        case '+': return "plus";
+        case '-': return "minus";
+        case '=': return "equal";
+        case '/': return "slash";
+        case ';': return "semicolon";
+        default: return nullptr;
+    }
+}
+}  // namespace
+
+std::string appkit_key_character(const std::optional<KeyEquivalent>& key) {
+    if (!key) return {};
+    return std::string(1, lower(key->key));
+}
+
+std::uint64_t appkit_modifier_mask(const std::optional<KeyEquivalent>& key) {
+    if (!key) return 0;
+    std::uint64_t mask = 0;
+    if (has(key->modifiers, Modifier::Super) || has(key->modifiers, Modifier::Meta)) mask |= kAppKitCommand;
+    if (has(key->modifiers, Modifier::Shift)) mask |= kAppKitShift;
+    if (has(key->modifiers, Modifier::Alt)) mask |= kAppKitOption;
+    if (has(key->modifiers, Modifier::Control)) mask |= kAppKitControl;
+    if (key->numeric_pad) mask |= kAppKitNumericPad;
+    return mask;
+}
+
+std::string linux_accelerator(const KeyEquivalent& key) {
+    const Modifier m = key.modifiers;
+    std::string out;
+    if (has(m, Modifier::Super) || has(m, Modifier::Meta) || has(m, Modifier::Control)) out += "<Control>";
+    if (has(m, Modifier::Shift)) out += "<Shift>";
+    if (has(m, Modifier::Alt)) out += "<Alt>";
+    if (key.numeric_pad && std::isdigit(static_cast<unsigned char>(key.key))) {
+        out += "KP_";
+        out += key.key;
+    } else if (const char* name = key_name(key.key)) {
+        out += name;
+    } else {
+        out += lower(key.key);
+    }
+    return out;
+}
+
+}  // namespace vantoro
