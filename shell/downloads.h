@@ -1,0 +1,57 @@
+#pragma once
+// Where a download started by a page is saved: a safe name in the Downloads directory that
+// never replaces an existing entry.
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "support/result.h"
+
+namespace vantoro {
+
+inline constexpr std::size_t kMaxFileNameBytes = 255;
+inline constexpr const char* kFallbackDownloadName = "download";
+
+// Reduces a name chosen by a server or a page to one file name: no directory parts, no
+// control characters, never "." or "..", at most kMaxFileNameBytes bytes (cut on a UTF-8
+// boundary, keeping a short extension), and the fallback name when nothing is left.
+std::string safe_download_name(std::string_view suggested);
+
+// A file name split at its first ".": the extension keeps the dot.
+struct FileNameParts {
+    std::string stem;
+    std::string extension;
+};
+FileNameParts split_file_name(std::string_view name);
+
+// home/Downloads, else the working directory, else "" (a bare file name).
+std::string download_directory(const std::optional<std::string>& home, const std::optional<std::string>& cwd);
+
+std::string join_path(std::string_view directory, std::string_view name);
+
+// Answers whether anything (file, directory, link, even a dangling one) is at a path.
+using PathExists = std::function<bool(const std::string& path)>;
+
+// directory/name, or the first free "stem (n)extension" for n = 1, 2, 3, ...
+std::string unique_download_path(std::string_view directory, std::string_view name, const PathExists& exists);
+
+// Told the request URL and the chosen path (which it may change); false refuses the download.
+using DownloadStartHandler = std::function<bool(std::string_view url, std::string& path)>;
+
+// The handler this shell installs: every download goes ahead at the chosen path.
+DownloadStartHandler accept_all_downloads();
+
+// The whole destination decision: the path to save to, or none to cancel.
+std::optional<std::string> download_destination(std::string_view url, std::string_view suggested_name,
+                                                std::string_view directory, const PathExists& exists,
+                                                const DownloadStartHandler& on_start);
+
+// The process's view of the file system, for the back ends.
+std::optional<std::string> home_directory();
+std::optional<std::string> working_directory();
+bool path_entry_exists(const std::string& path);
+Result<void> ensure_directory(const std::string& path);
+
+}  // namespace vantoro
