@@ -1,0 +1,160 @@
+#include "support/percent_encoding.h"
+
+#include <array>
+
+namespace vantoro {
+namespace {
+
+constexpr std::uint16_t bit(EncodeSet s) { return static_cast<std::uint16_t>(s); }
+
+constexpr bool is_one_of(unsigned char c, std::string_view chars) {
+    return chars.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// One table for all sets: entry b holds the bit of every set that encodes byte b.
+constexpr std::array<std::uint16_t, 256> make_table() {
+    std::array<std::uint16_t, 256> t{};
+    for (unsigned c = 0; c < 256; ++c) {
+        const auto b = static_cast<unsigned char>(c);
+        std::uint16_t m = 0;
+        bool c0 = c < 0x20 || c > 0x7e;
+        if (c0) m |= bit(EncodeSet::c0_control);
+        if (c0 || is_one_of(b, " \"<>`")) m |= bit(EncodeSet::fragment);
+        bool query = c0 || is_one_of(b, " \"#<>");
+        if (query) m |= bit(EncodeSet::query);
+        if (query || b == '\'') m |= bit(EncodeSet::special_query);
+        bool path = query || is_one_of(b, "?^`{}");
+        if (path) m |= bit(EncodeSet::path);
+        bool userinfo = path || is_one_of(b, "/:;=@[\\]|");
+        if (userinfo) m |= bit(EncodeSet::userinfo);
+        bool component = userinfo || is_one_of(b, "$%&+,");
+        if (component) m |= bit(EncodeSet::component);
+        if (component || is_one_of(b, "!'()~")) m |= bit(EncodeSet::form_urlencoded);
+        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                          is_one_of(b, "-_.!~*'()");
+        if (!unreserved) m |= bit(EncodeSet::uri_component);
+        t[c] = m;
+    }
+    return t;
+}
+
+constexpr auto kTable = make_table();
+constexpr char kHex[] = "0123456789ABCDEF";
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+bool in_encode_set(unsigned char byte, EncodeSet set) { return (kTable[byte] & bit(set)) != 0; }
+
+void percent_encode_append(std::string& out, std::string_view bytes, EncodeSet set) {
+    const std::uint16_t m = bit(set);
+    for (char ch : bytes) {
+        auto b = static_cast<unsigned char>(ch);
+        if (kTable[b] & m) {
+            out += '%';
+            out += kHex[b >> 4];
+            out += kHex[b & 0xf];
+        } else {
+            out += ch;
+        }
+    }
+}
+
+std::string percent_encode_component(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    percent_encode_append(out, text, EncodeSet::uri_component);
+    return out;
+}
+
+std::string percent_decode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        int hi, lo;
+        if (text[i] == '%' && i + 2 < text.size() && (hi = hex_value(text[i + 1])) >= 0 &&
+            (lo = hex_value(text[i + 2])) >= 0) {
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// Length of the valid UTF-8 sequence at `i`, or 0 with `bad` set to the length of the
+// maximal invalid subpart to replace.
+std::size_t utf8_sequence(std::string_view s, std::size_t i, std::size_t& bad) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    bad = 1;
+    if (b0 < 0x80) return 1;
+    std::size_t need;
+    unsigned char lower = 0x80, upper = 0xbf;
+    if (b0 >= 0xc2 && b0 <= 0xdf) {
+        need = 1;
+    } else if (b0 >= 0xe0 && b0 <= 0xef) {
+        need = 2;
+        if (b0 == 0xe0) lower = 0xa0;
+        if (b0 == 0xed) upper = 0x9f;
+    } else if (b0 >= 0xf0 && b0 <= 0xf4) {
+        need = 3;
+        if (b0 == 0xf0) lower = 0x90;
+        if (b0 == 0xf4) upper = 0x8f;
+    } else {
+        return 0;
+    }
+    for (std::size_t k = 1; k <= need; ++k) {
+        if (i + k >= s.size()) {
+            bad = k;
+            return 0;
+        }
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if (b < lower || b > upper) {
+            bad = k;
+            return 0;
+        }
+        lower = 0x80;
+        upper = 0xbf;
+    }
+    return need + 1;
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view bytes) {
+    std::size_t bad;
+    for (std::size_t i = 0; i < bytes.size();) {
+        std::size_t n = utf8_sequence(bytes, i, bad);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+std::string utf8_lossy(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t bad;
+    for (std::size_t i = 0; i < bytes.size();) {
+        std::size_t n = utf8_sequence(bytes, i, bad);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            i += bad;
+        } else {
+            out.append(bytes.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
+}
+
+}  // namespace vantoro
