@@ -12,78 +12,21 @@
 
 #include "bridge/permission_catalogue.h"
 #include "bridge/permission_table.h"
+#include "config/app_config.h"
 #include "shell/assets.h"
 #include "shell/window_definition.h"
+#include "support/result.h"
 #include "support/semver.h"
 
 namespace vantoro {
 
-struct SecurityConfig {
-    std::optional<nlohmann::json> csp;
-    std::optional<nlohmann::json> dev_csp;
-    bool freeze_prototype = false;
-    bool dangerous_disable_asset_csp_modification = false;
-    bool asset_protocol_enabled = false;
-    std::vector<std::string> asset_protocol_scope;
-    std::string pattern = "brownfield";
-    std::vector<nlohmann::json> capabilities;
-    std::optional<nlohmann::json> headers;
-};
-
-struct AppConfig {
-    std::vector<WindowDefinition> windows;
-    SecurityConfig security;
-    std::optional<nlohmann::json> tray_icon;
-    bool mac_os_private_api = false;
-    bool with_global_api = false;
-    bool enable_gtk_app_id = false;
-};
-
-struct BuildConfig {
-    std::string frontend_dist = "../www";
-    std::optional<std::string> dev_url;
-    std::vector<std::string> additional_watch_folders;
-};
-
-struct BundleConfig {
-    std::string targets = "all";
-    std::vector<std::string> icons;
-    std::optional<std::string> publisher;
-    std::optional<std::string> copyright;
-    std::string macos_minimum_system_version;
-    bool macos_hardened_runtime = true;
-    struct Pair {
-        std::uint32_t a = 0, b = 0;
-        bool operator==(const Pair&) const = default;
-    };
-    Pair dmg_window_size;
-    Pair dmg_app_position;
-    Pair dmg_applications_link_position;
-    std::string ios_minimum_system_version;
-    std::uint32_t android_min_sdk_version = 0;
-    std::string rpm_release;
-    std::uint32_t rpm_epoch = 0;
-    std::string windows_webview_install_mode;
-};
-
-struct Config {
-    std::optional<std::string> schema;
-    std::optional<std::string> product_name;
-    std::optional<std::string> main_binary_name;
-    std::optional<std::string> version;
-    std::string identifier;
-    AppConfig app;
-    BuildConfig build;
-    BundleConfig bundle;
-    std::map<std::string, nlohmann::json> plugins;
-};
-
+// Identity of the application as the About panel and the bundle show it.
 struct PackageInfo {
     std::string name;
     SemVer version;
     std::string authors;
     std::string description;
-    std::string crate_name;
+    std::string package_name;
 };
 
 // RGBA pixels, rows top to bottom, referenced in place.
@@ -93,6 +36,7 @@ struct Icon {
     std::uint32_t height = 0;
 };
 
+// Everything the shell configures itself from; built once, read-only afterwards.
 struct Context {
     Config config;
     PackageInfo package;
@@ -103,5 +47,13 @@ struct Context {
     PermissionTable permissions;
     PermissionCatalogue catalogue;
 };
+
+// What tests and the engine harness may change; a running shell always uses the defaults.
+struct ContextOptions {
+    std::optional<std::string> start_url;  // replaces the main window's URL
+};
+
+// Builds the context from the embedded configuration, taking ownership of the asset table.
+Result<Context> build_context(AssetTable assets, const ContextOptions& options = {});
 
 }  // namespace vantoro

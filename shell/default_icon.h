@@ -1,5 +1,5 @@
 #pragma once
-// The 512 x 512 RGBA default window icon embedded in the executable.
+// The 512 x 512 default window icon embedded in the executable: RGBA, straight alpha, rows top down.
 #include <cstdint>
 #include <span>
 

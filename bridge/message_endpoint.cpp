@@ -1,0 +1,189 @@
+#include "bridge/message_endpoint.h"
+
+#include <cstdio>
+
+namespace vantoro {
+namespace {
+
+Result<std::uint32_t> id_field(const nlohmann::json& object, const char* name) {
+    auto it = object.find(name);
+    if (it == object.end()) return make_error(std::string("missing field ") + name);
+    if (!it->is_number_unsigned() || it->get<std::uint64_t>() > 0xFFFFFFFFull)
+        return make_error(std::string("field ") + name + " must be an unsigned 32-bit number");
+    return static_cast<std::uint32_t>(it->get<std::uint64_t>());
+}
+
+Result<std::string> string_field(const nlohmann::json& object, std::string_view name) {
+    auto it = object.find(name);
+    if (it == object.end()) return make_error("missing field " + std::string(name));
+    if (!it->is_string()) return make_error("field " + std::string(name) + " must be a string");
+    return it->get<std::string>();
+}
+
+// Length of the valid UTF-8 sequence at s[i], or 0 when it is not one.
+std::size_t utf8_sequence(std::string_view s, std::size_t i, char32_t& cp) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char b0 = byte(i);
+    std::size_t len;
+    char32_t min;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2, cp = b0 & 0x1F, min = 0x80;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3, cp = b0 & 0x0F, min = 0x800;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4, cp = b0 & 0x07, min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + len > s.size()) return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
+}
+
+}  // namespace
+
+Result<PostedMessage> parse_posted_message(std::string_view text) {
+    nlohmann::json root;
+    try {
+        root = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        return make_error(e.what());
+    }
+    if (!root.is_object()) return make_error("the message must be a JSON object");
+    PostedMessage out;
+    Result<std::string> cmd = string_field(root, "cmd");
+    if (!cmd) return cmd.error();
+    out.cmd = std::move(*cmd);
+    Result<std::uint32_t> callback = id_field(root, "callback");
+    if (!callback) return callback.error();
+    out.callback = *callback;
+    Result<std::uint32_t> error = id_field(root, "error");
+    if (!error) return error.error();
+    out.error = *error;
+    if (auto it = root.find("payload"); it != root.end()) out.payload = std::move(*it);
+    if (auto it = root.find("options"); it != root.end() && !it->is_null()) {
+        if (!it->is_object()) return make_error("field options must be an object");
+        if (auto headers = it->find("headers"); headers != it->end() && !headers->is_null()) {
+            if (!headers->is_object()) return make_error("field options.headers must be an object");
+            for (const auto& [name, value] : headers->items()) {
+                if (!value.is_string()) return make_error("header " + name + " must be a string");
+                out.headers.add(name, value.get<std::string>());
+            }
+        }
+        if (auto blocked = it->find("customProtocolIpcBlocked"); blocked != it->end() && !blocked->is_null()) {
+            if (!blocked->is_boolean()) return make_error("field options.customProtocolIpcBlocked must be a boolean");
+            out.custom_protocol_ipc_blocked = blocked->get<bool>();
+        }
+    }
+    Result<std::string> key = string_field(root, kInvokeKeyField);
+    if (!key) return key.error();
+    out.invoke_key = std::move(*key);
+    return out;
+}
+
+std::string js_single_quoted_literal(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 8 + 2);
+    out.push_back('\'');
+    char hex[8];
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            switch (c) {
+                case '\\': out += "\\\\"; break;
+                case '\'': out += "\\'"; break;
+                case '\n': out += "\\n"; break;
+                case '\r': out += "\\r"; break;
+                default:
+                    if (c < 0x20 || c == 0x7F) {
+                        std::snprintf(hex, sizeof hex, "\\x%02X", c);
+                        out += hex;
+                    } else {
+                        out.push_back(static_cast<char>(c));
+                    }
+            }
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        const std::size_t len = utf8_sequence(text, i, cp);
+        if (len == 0) {
+            out += "\\uFFFD";
+            ++i;
+        } else if (cp == 0x2028 || cp == 0x2029) {
+            // Line terminators would end the literal in engines before ES2019.
+            out += cp == 0x2028 ? "\\u2028" : "\\u2029";
+            i += len;
+        } else {
+            out.append(text.substr(i, len));
+            i += len;
+        }
+    }
+    out.push_back('\'');
+    return out;
+}
+
+std::string render_console_error(std::string_view message) {
+    return "console.error(" +
+           nlohmann::json(std::string(message)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ")";
+}
+
+std::string render_run_callback(const BridgeResponse& response, std::uint32_t callback, std::uint32_t error,
+                                std::size_t max_literal) {
+    std::string value;
+    std::uint32_t id = callback;
+    switch (response.kind) {
+        case BridgeResponse::Kind::Json: {
+            const std::string& text = response.body;
+            if (text.size() > kJsonParseThreshold && (text.front() == '{' || text.front() == '[')) {
+                std::string literal = js_single_quoted_literal(text);
+                value = literal.size() < max_literal ? "JSON.parse(" + literal + ")" : text;
+            } else {
+                value = text;
+            }
+            break;
+        }
+        case BridgeResponse::Kind::Bytes: {
+            value.reserve(response.body.size() * 4 + 2);
+            value.push_back('[');
+            for (std::size_t i = 0; i < response.body.size(); ++i) {
+                if (i) value.push_back(',');
+                value += std::to_string(static_cast<unsigned char>(response.body[i]));
+            }
+            value.push_back(']');
+            break;
+        }
+        case BridgeResponse::Kind::Error:
+            id = error;
+            value = response.body;
+            break;
+    }
+    return "window.__VANTORO_BRIDGE__.runCallback(" + std::to_string(id) + ", " + value + ")";
+}
+
+void handle_posted_message(std::string_view text, std::string_view frame_url, const DispatchTarget& target,
+                           Dispatcher& dispatcher, std::function<void(std::string script)> evaluate) {
+    Result<PostedMessage> message = parse_posted_message(text);
+    if (!message) return evaluate(render_console_error(message.error().message));
+    Result<Url> origin = parse_url(frame_url);
+    if (!origin) return;
+    BridgeRequest request;
+    request.command = std::move(message->cmd);
+    request.callback = message->callback;
+    request.error = message->error;
+    request.origin = std::move(*origin);
+    request.body = std::move(message->payload);
+    request.headers = std::move(message->headers);
+    request.invoke_key = std::move(message->invoke_key);
+    const std::uint32_t callback = request.callback, error = request.error;
+    dispatcher.dispatch(target, std::move(request),
+                        Responder([evaluate = std::move(evaluate), callback, error](BridgeResponse response) {
+                            evaluate(render_run_callback(response, callback, error));
+                        }));
+}
+
+}  // namespace vantoro

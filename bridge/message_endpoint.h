@@ -1,0 +1,55 @@
+#pragma once
+// The message endpoint: strings a page posts through window.ipc become bridge requests,
+// and answers go back as scripts evaluated in the page.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "bridge/dispatch.h"
+#include "bridge/request.h"
+#include "bridge/responder.h"
+#include "support/result.h"
+
+namespace vantoro {
+
+struct PostedMessage {
+    std::string cmd;
+    std::uint32_t callback = 0;
+    std::uint32_t error = 0;
+    nlohmann::json payload;
+    HeaderList headers;
+    bool custom_protocol_ipc_blocked = false;
+    std::string invoke_key;
+};
+
+// The invoke-key field of posted messages, shared with the transport script.
+inline constexpr std::string_view kInvokeKeyField = "invokeKey";
+
+// JSON answers longer than this that are objects or arrays go through JSON.parse.
+inline constexpr std::size_t kJsonParseThreshold = 10240;
+// Literals from this length on are left as plain JSON text (engines cap string length).
+inline constexpr std::size_t kMaxLiteralLength = 1073741822;
+
+Result<PostedMessage> parse_posted_message(std::string_view text);
+
+// text as one single-quoted JavaScript string literal that evaluates to exactly text
+// (invalid UTF-8 becomes U+FFFD); nothing in text can end or change the literal.
+std::string js_single_quoted_literal(std::string_view text);
+
+// The page script that reports a posted message the shell could not read.
+std::string render_console_error(std::string_view message);
+
+// The page script that runs the answer's callback (success) or error callback.
+std::string render_run_callback(const BridgeResponse& response, std::uint32_t callback, std::uint32_t error,
+                                std::size_t max_literal = kMaxLiteralLength);
+
+// The whole endpoint. evaluate runs a script in the posting page; it may be called from
+// any thread, or never (a wrong invoke key, or a frame URL that is not a URL).
+void handle_posted_message(std::string_view text, std::string_view frame_url, const DispatchTarget& target,
+                           Dispatcher& dispatcher, std::function<void(std::string script)> evaluate);
+
+}  // namespace vantoro

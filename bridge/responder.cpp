@@ -1,0 +1,23 @@
+#include "bridge/responder.h"
+
+namespace vantoro {
+
+BridgeResponse BridgeResponse::error(const nlohmann::json& value) {
+    return {Kind::Error, value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
+}
+
+BridgeResponse BridgeResponse::refusal(std::string_view message) { return error(nlohmann::json(std::string(message))); }
+
+Responder::Responder(Send send) : state_(std::make_unique<State>()) { state_->send = std::move(send); }
+
+void Responder::respond(BridgeResponse response) {
+    if (!state_ || state_->used.exchange(true)) return;
+    // Release the sender with the call so nothing it captured outlives the answer.
+    Send send = std::move(state_->send);
+    state_->send = nullptr;
+    if (send) send(std::move(response));
+}
+
+bool Responder::answered() const { return state_ && state_->used.load(); }
+
+}  // namespace vantoro

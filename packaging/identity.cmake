@@ -1,0 +1,20 @@
+# The application's identity, read from the build-time configuration so the bundle, the
+# desktop files and the package say what the running program says.
+set(_vantoro_conf_path ${PROJECT_SOURCE_DIR}/config/vantoro.conf.json)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_vantoro_conf_path})
+file(READ ${_vantoro_conf_path} _vantoro_conf)
+string(JSON VANTORO_PRODUCT_NAME GET "${_vantoro_conf}" productName)
+string(JSON VANTORO_IDENTIFIER GET "${_vantoro_conf}" identifier)
+string(JSON VANTORO_VERSION GET "${_vantoro_conf}" version)
+string(JSON VANTORO_DESCRIPTION GET "${_vantoro_conf}" package description)
+string(JSON VANTORO_AUTHORS GET "${_vantoro_conf}" package authors)
+string(JSON VANTORO_PACKAGE_NAME GET "${_vantoro_conf}" package packageName)
+string(JSON VANTORO_MACOS_MINIMUM GET "${_vantoro_conf}" bundle macOS minimumSystemVersion)
+if(NOT VANTORO_VERSION STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "config/vantoro.conf.json says version ${VANTORO_VERSION}, the project ${PROJECT_VERSION}")
+endif()
+# The bundle's executable; on Linux the installed command stays the package name.
+set(VANTORO_BUNDLE_EXECUTABLE ${VANTORO_PRODUCT_NAME})
+set(VANTORO_BUNDLE_ICON icon.icns)
+unset(_vantoro_conf)
+unset(_vantoro_conf_path)
