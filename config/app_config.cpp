@@ -129,25 +129,20 @@ private:
 Result<void> read_security(Section s, SecurityConfig& out) {
     VANTORO_TRY(s.check_object());
     VANTORO_TRY(s.any("csp", out.csp));
-    VANTORO_TRY(s.any("devCsp", out.dev_csp));
+    VANTORO_TRY(s.any("developmentCsp", out.development_csp));
     VANTORO_TRY(s.boolean("freezePrototype", out.freeze_prototype));
-    VANTORO_TRY(s.boolean("dangerousDisableAssetCspModification", out.dangerous_disable_asset_csp_modification));
+    VANTORO_TRY(s.boolean("disableAssetCspModification", out.disable_asset_csp_modification));
     {
         Section asset = s.child("assetProtocol");
         VANTORO_TRY(asset.check_object());
-        VANTORO_TRY(asset.boolean("enable", out.asset_protocol_enabled));
+        VANTORO_TRY(asset.boolean("enabled", out.asset_protocol_enabled));
         VANTORO_TRY(asset.strings("scope", out.asset_protocol_scope));
         VANTORO_TRY(asset.finish());
     }
-    {
-        Section pattern = s.child("pattern");
-        VANTORO_TRY(pattern.check_object());
-        VANTORO_TRY(pattern.string("use", out.pattern));
-        VANTORO_TRY(pattern.finish());
-        // Only the plain pattern exists in this shell.
-        if (out.pattern != "brownfield")
-            return make_error(s.name("pattern") + ": only \"brownfield\" is supported, got \"" + out.pattern + "\"");
-    }
+    VANTORO_TRY(s.string("pattern", out.pattern));
+    // Only the plain pattern exists in this shell.
+    if (out.pattern != "brownfield")
+        return make_error(s.name("pattern") + ": only \"brownfield\" is supported, got \"" + out.pattern + "\"");
     if (const json* caps = s.get("capabilities")) {
         if (!caps->is_array()) return s.wrong("capabilities", "a list", *caps);
         out.capabilities.assign(caps->begin(), caps->end());
@@ -174,33 +169,33 @@ Result<void> read_app(Section s, std::string_view os_name, AppConfig& out) {
     }
     VANTORO_TRY(read_security(s.child("security"), out.security));
     VANTORO_TRY(s.any("trayIcon", out.tray_icon));
-    VANTORO_TRY(s.boolean("macOSPrivateApi", out.mac_os_private_api));
-    VANTORO_TRY(s.boolean("withGlobalApi", out.with_global_api));
-    VANTORO_TRY(s.boolean("enableGTKAppId", out.enable_gtk_app_id));
+    VANTORO_TRY(s.boolean("privateWindowApi", out.private_window_api));
+    VANTORO_TRY(s.boolean("globalScriptObject", out.global_script_object));
+    VANTORO_TRY(s.boolean("gtkApplicationId", out.gtk_application_id));
     return s.finish();
 }
 
 Result<void> read_build(Section s, BuildConfig& out) {
     VANTORO_TRY(s.check_object());
-    VANTORO_TRY(s.string("frontendDist", out.frontend_dist));
-    VANTORO_TRY(s.string("devUrl", out.dev_url));
+    VANTORO_TRY(s.string("frontendDirectory", out.frontend_directory));
+    VANTORO_TRY(s.string("developmentUrl", out.development_url));
     VANTORO_TRY(s.string("runner", out.runner));
-    VANTORO_TRY(s.string("beforeDevCommand", out.before_dev_command));
-    VANTORO_TRY(s.string("beforeBuildCommand", out.before_build_command));
-    VANTORO_TRY(s.string("beforeBundleCommand", out.before_bundle_command));
+    VANTORO_TRY(s.string("developmentCommand", out.development_command));
+    VANTORO_TRY(s.string("buildCommand", out.build_command));
+    VANTORO_TRY(s.string("bundleCommand", out.bundle_command));
     VANTORO_TRY(s.strings("features", out.features));
-    VANTORO_TRY(s.strings("additionalWatchFolders", out.additional_watch_folders));
+    VANTORO_TRY(s.strings("watchedFolders", out.watched_folders));
     return s.finish();
 }
 
 Result<void> read_bundle(Section s, BundleConfig& out) {
     VANTORO_TRY(s.check_object());
     VANTORO_TRY(s.string("targets", out.targets));
-    VANTORO_TRY(s.strings("icon", out.icons));
+    VANTORO_TRY(s.strings("icons", out.icons));
     VANTORO_TRY(s.string("publisher", out.publisher));
     VANTORO_TRY(s.string("copyright", out.copyright));
     {
-        Section mac = s.child("macOS");
+        Section mac = s.child("macos");
         VANTORO_TRY(mac.check_object());
         VANTORO_TRY(mac.string("minimumSystemVersion", out.macos_minimum_system_version));
         VANTORO_TRY(mac.boolean("hardenedRuntime", out.macos_hardened_runtime));
@@ -215,7 +210,7 @@ Result<void> read_bundle(Section s, BundleConfig& out) {
         VANTORO_TRY(dmg.check_object());
         VANTORO_TRY(dmg.pair("windowSize", "width", "height", out.dmg_window_size));
         VANTORO_TRY(dmg.pair("appPosition", "x", "y", out.dmg_app_position));
-        VANTORO_TRY(dmg.pair("applicationFolderPosition", "x", "y", out.dmg_applications_link_position));
+        VANTORO_TRY(dmg.pair("applicationsLinkPosition", "x", "y", out.dmg_applications_link_position));
         if (dmg.get("windowPosition")) {
             BundleConfig::Pair p;
             VANTORO_TRY(dmg.pair("windowPosition", "x", "y", p));
@@ -226,7 +221,7 @@ Result<void> read_bundle(Section s, BundleConfig& out) {
         VANTORO_TRY(mac.finish());
     }
     {
-        Section ios = s.child("iOS");
+        Section ios = s.child("ios");
         VANTORO_TRY(ios.check_object());
         VANTORO_TRY(ios.string("minimumSystemVersion", out.ios_minimum_system_version));
         VANTORO_TRY(ios.finish());
@@ -250,9 +245,9 @@ Result<void> read_bundle(Section s, BundleConfig& out) {
     {
         Section windows = s.child("windows");
         VANTORO_TRY(windows.check_object());
-        Section mode = windows.child("webviewInstallMode");
+        Section mode = windows.child("webviewInstall");
         VANTORO_TRY(mode.check_object());
-        VANTORO_TRY(mode.string("type", out.windows_webview_install_mode.type));
+        VANTORO_TRY(mode.string("method", out.windows_webview_install_mode.method));
         VANTORO_TRY(mode.boolean("silent", out.windows_webview_install_mode.silent));
         VANTORO_TRY(mode.finish());
         VANTORO_TRY(windows.finish());
@@ -266,9 +261,9 @@ Result<ConfigDocument> read_config_document(const json& document, std::string_vi
     ConfigDocument doc;
     Section top(document, "configuration");
     VANTORO_TRY(top.check_object());
-    VANTORO_TRY(top.string("$schema", doc.config.schema));
+    VANTORO_TRY(top.string("schema", doc.config.schema));
     VANTORO_TRY(top.string("productName", doc.config.product_name));
-    VANTORO_TRY(top.string("mainBinaryName", doc.config.main_binary_name));
+    VANTORO_TRY(top.string("executableName", doc.config.main_binary_name));
     VANTORO_TRY(top.string("version", doc.config.version));
     VANTORO_TRY(top.string("identifier", doc.config.identifier));
     if (doc.config.identifier.empty()) return make_error("configuration.identifier: missing");

@@ -16,9 +16,9 @@ namespace vantoro {
 
 struct SecurityConfig {
     std::optional<nlohmann::json> csp;      // a policy string, or directive -> sources
-    std::optional<nlohmann::json> dev_csp;  // same form
+    std::optional<nlohmann::json> development_csp;  // same form
     bool freeze_prototype = false;
-    bool dangerous_disable_asset_csp_modification = false;
+    bool disable_asset_csp_modification = false;
     bool asset_protocol_enabled = false;
     std::vector<std::string> asset_protocol_scope;
     std::string pattern = "brownfield";
@@ -30,21 +30,21 @@ struct AppConfig {
     std::vector<WindowDefinition> windows;
     SecurityConfig security;
     std::optional<nlohmann::json> tray_icon;
-    bool mac_os_private_api = false;
-    bool with_global_api = false;
-    bool enable_gtk_app_id = false;
+    bool private_window_api = false;
+    bool global_script_object = false;
+    bool gtk_application_id = false;
 };
 
 // Carried for tooling; nothing reads it at run time.
 struct BuildConfig {
-    std::string frontend_dist = "../www";
-    std::optional<std::string> dev_url;
+    std::string frontend_directory = "../www";
+    std::optional<std::string> development_url;
     std::optional<std::string> runner;
-    std::optional<std::string> before_dev_command;
-    std::optional<std::string> before_build_command;
-    std::optional<std::string> before_bundle_command;
+    std::optional<std::string> development_command;
+    std::optional<std::string> build_command;
+    std::optional<std::string> bundle_command;
     std::optional<std::vector<std::string>> features;
-    std::vector<std::string> additional_watch_folders;
+    std::vector<std::string> watched_folders;
 };
 
 // Packaging settings; carried, never read at run time.
@@ -54,7 +54,7 @@ struct BundleConfig {
         bool operator==(const Pair&) const = default;
     };
     struct WebviewInstallMode {
-        std::string type = "downloadBootstrapper";
+        std::string method = "bootstrapper-download";
         bool silent = true;
     };
     std::string targets = "all";

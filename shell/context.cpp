@@ -36,7 +36,8 @@ Result<Context> build_context(AssetTable assets, const ContextOptions& options) 
     ctx.default_window_icon = Icon{default_window_icon_rgba(), kDefaultIconSize, kDefaultIconSize};
     ctx.assets = std::move(assets);
     ctx.pattern = ctx.config.app.security.pattern;
-    // Permission catalogue and resolved table: filled in by the bridge's builder once it exists.
+    // No capability names a grant, so the table stays empty; the catalogue is data only.
+    ctx.catalogue = build_permission_catalogue();
     return ctx;
 }
 
