@@ -63,6 +63,8 @@ void GtkBackend::launch() {
         if (def.theme)
             g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
                          *def.theme == Theme::Dark, nullptr);
+    // Windows show the icon installed under the application id (the desktop entry's Icon).
+    gtk_window_set_default_icon_name(kApplicationId);
     shell_->lifecycle->begin_event();
     if (Result<void> ready = shell_->lifecycle->ready(); !ready) {
         run_error_ = ready.error();
