@@ -1,0 +1,156 @@
+#include "shell/app_scheme.h"
+
+#include <exception>
+
+#include "shell/content_type.h"
+#include "support/percent_encoding.h"
+#include "support/url.h"
+
+namespace vantoro {
+namespace {
+
+bool is_tchar(unsigned char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+bool is_token(std::string_view s) {
+    if (s.empty()) return false;
+    for (unsigned char c : s)
+        if (!is_tchar(c)) return false;
+    return true;
+}
+
+bool is_absolute_ascii_url(std::string_view url) {
+    for (unsigned char c : url)
+        if (c <= 0x20 || c >= 0x7f) return false;
+    auto colon = url.find(':');
+    if (colon == std::string_view::npos || colon == 0) return false;
+    auto alpha = [](unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (!alpha(url[0])) return false;
+    for (std::size_t i = 1; i < colon; ++i) {
+        unsigned char c = url[i];
+        if (!alpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+    }
+    return true;
+}
+
+bool is_field_value(std::string_view v) {
+    for (unsigned char c : v)
+        if ((c < 0x20 && c != '\t') || c == 0x7f) return false;
+    return true;
+}
+
+bool is_visible_ascii_or_tab(std::string_view v) {
+    for (unsigned char c : v)
+        if (c != '\t' && (c < 0x20 || c > 0x7e)) return false;
+    return true;
+}
+
+std::string ascii_lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool ends_with(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+std::vector<std::uint8_t> to_bytes(std::string_view s) { return {s.begin(), s.end()}; }
+
+SchemeResponse error_response(std::string_view origin, std::string_view message) {
+    SchemeResponse r;
+    r.status = 500;
+    r.headers = {{"Content-Type", "text/plain"}, {"Access-Control-Allow-Origin", std::string(origin)}};
+    r.body = to_bytes(message);
+    return r;
+}
+
+}  // namespace
+
+Result<SchemeRequest> make_scheme_request(std::string url, std::string method, HeaderList headers,
+                                          std::vector<std::uint8_t> body) {
+    if (!is_absolute_ascii_url(url)) return make_error("request URL cannot be represented");
+    if (!is_token(method)) return make_error("request method cannot be represented");
+    for (const auto& [name, value] : headers)
+        if (!is_token(name) || !is_field_value(value)) return make_error("request header cannot be represented");
+    return SchemeRequest{std::move(url), std::move(method), std::move(headers), std::move(body)};
+}
+
+SchemeResponse unrepresentable_request_response() { return SchemeResponse{404, {}, {}}; }
+
+std::string start_origin(const Url& url) {
+    if (url.scheme == "data") return "null";
+    std::string origin = url.scheme + "://" + url.host.value_or("");
+    if (url.port) origin += ":" + std::to_string(*url.port);
+    return origin;
+}
+
+std::string start_origin(std::string_view url) {
+    auto parsed = parse_url(url);
+    if (!parsed) return "null";
+    return start_origin(*parsed);
+}
+
+std::string app_scheme_request_path(std::string_view url, std::string_view scheme) {
+    std::string_view text = url.substr(0, url.find_first_of("?#"));
+    std::string prefix = std::string(scheme) + "://localhost";
+    std::string_view path;
+    if (text.size() > prefix.size() && text.substr(0, prefix.size()) == prefix) path = text.substr(prefix.size());
+    if (!path.empty() && path.back() == '/') path.remove_suffix(1);
+    std::string decoded = utf8_lossy(percent_decode(path));
+    if (decoded.empty()) return "index.html";
+    if (decoded.front() == '/') decoded.erase(0, 1);
+    return decoded;
+}
+
+SchemeResponse serve_app_scheme(const SchemeRequest& request, const AssetTable& assets,
+                                std::string_view origin, std::string_view scheme) {
+    try {
+        std::string path = app_scheme_request_path(request.url, scheme);
+        auto as_key = [](std::string candidate) {
+            return candidate.starts_with('/') ? candidate : "/" + candidate;
+        };
+        const std::string candidates[] = {as_key(path), as_key(path + ".html"), as_key(path + "/index.html"),
+                                          as_key("index.html")};
+        for (const std::string& key : candidates) {
+            auto bytes = assets.get(key);
+            if (!bytes) continue;
+            SchemeResponse r;
+            r.headers.emplace_back("Access-Control-Allow-Origin", std::string(origin));
+            if (ends_with(key, ".html")) {
+                std::string page = utf8_lossy(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+                r.body = to_bytes(page);
+            } else {
+                r.body = std::move(*bytes);
+            }
+            r.headers.emplace_back("Content-Type", std::string(content_type_for(r.body, path)));
+            return r;
+        }
+        return error_response(origin, "asset not found: " + path);
+    } catch (const std::exception& e) {
+        return error_response(origin, e.what());
+    }
+}
+
+HeaderList delivery_headers(const SchemeResponse& response) {
+    HeaderList out;
+    auto put = [&](std::string name, std::string_view value) {
+        if (!is_visible_ascii_or_tab(value)) return;
+        for (auto& entry : out)
+            if (entry.first == name) {
+                entry.second = std::string(value);
+                return;
+            }
+        out.emplace_back(std::move(name), std::string(value));
+    };
+    for (const auto& [name, value] : response.headers)
+        if (ascii_lower(name) == "content-type") put("content-type", value);
+    put("content-length", std::to_string(response.body.size()));
+    for (const auto& [name, value] : response.headers) put(ascii_lower(name), value);
+    return out;
+}
+
+}  // namespace vantoro
