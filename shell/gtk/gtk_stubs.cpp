@@ -4,6 +4,5 @@
 namespace vantoro::gtk {
 void install_app_scheme(WebViewHost&) {}
 void install_bridge(WebViewHost&) {}
-void install_webview_events(WebViewHost&) {}
 void install_menu(GtkApplication*, Shell&) {}
 }  // namespace vantoro::gtk

@@ -1,0 +1,18 @@
+#pragma once
+// What other GTK concerns reach of the web view's event hooks.
+#include <webkit/webkit.h>
+
+#include "shell/drag.h"
+#include "shell/early_scripts.h"
+
+namespace vantoro::gtk {
+
+// Scripts the shell wants run in the page; held until the first navigation commits.
+// Null before install_webview_events has run on this web view.
+EarlyScriptQueue* early_script_queue(WebKitWebView* webview);
+
+// Where shell events (drag and drop) are emitted; the bridge's event channel registers
+// itself here. Without a sink the events are dropped, as no page can listen for them.
+void set_shell_event_sink(WebKitWebView* webview, ShellEventSink* sink);
+
+}  // namespace vantoro::gtk
