@@ -1,0 +1,97 @@
+#include "bridge/scripts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bridge/events.h"
+#include "bridge/page_objects.h"
+
+namespace vantoro {
+namespace {
+
+std::size_t count(const std::string& text, std::string_view what) {
+    std::size_t n = 0;
+    for (std::size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) ++n;
+    return n;
+}
+
+TEST(TransportScript, all_four_insertions_filled) {
+    const std::string key = "a\"b\\c'd</script>e";
+    const std::string script = render_transport_script(key, "macos");
+    EXPECT_EQ(script.find("__VT_"), std::string::npos);
+    EXPECT_EQ(count(script, R"("a\"b\\c'd</script>e")"), 1u);  // the key as one string literal
+    EXPECT_EQ(count(script, R"("macos")"), 1u);
+    EXPECT_EQ(count(script, R"("plugin:channel|fetch")"), 1u);
+    EXPECT_NE(script.find("const encodePayload = function (payload)"), std::string::npos);
+}
+
+TEST(TemplateFilling, inserted_values_are_never_read_as_placeholders) {
+    EXPECT_EQ(fill_template("A-B", {{"A", "B"}, {"B", "x"}}), "B-x");
+    EXPECT_EQ(fill_template("__VT_X__ __VT_X__", {{"__VT_X__", "__VT_X__!"}}), "__VT_X__! __VT_X__!");
+}
+
+TEST(StartupScripts, order_and_labels) {
+    const std::string transport = render_transport_script("key");
+    const auto scripts = render_startup_scripts({transport, "main", "side\"view", "brownfield", false, "linux"});
+    ASSERT_EQ(scripts.size(), 9u);
+    EXPECT_NE(scripts[0].find("'ipc'"), std::string::npos);          // message shim
+    EXPECT_NE(scripts[1].find("__VANTORO__"), std::string::npos);    // marker
+    EXPECT_EQ(scripts[2], transport);
+    EXPECT_NE(scripts[3].find(R"(label: "main")"), std::string::npos);
+    EXPECT_NE(scripts[3].find(R"(label: "side\"view")"), std::string::npos);
+    EXPECT_NE(scripts[4].find(R"({"pattern":"brownfield"})"), std::string::npos);
+    EXPECT_EQ(scripts[4].find("Object.freeze(Object.prototype)"), std::string::npos);
+    EXPECT_NE(scripts[5].find("'path'"), std::string::npos);
+    EXPECT_NE(scripts[6].find("__VANTORO_EVENTS__"), std::string::npos);
+    EXPECT_NE(scripts[7].find("data-vantoro-drag-region"), std::string::npos);
+    EXPECT_NE(scripts[7].find(R"(const osName = "linux")"), std::string::npos);
+    EXPECT_NE(scripts[8].find("plugin:webview|print"), std::string::npos);
+    for (std::size_t i = 5; i < scripts.size(); ++i) {
+        EXPECT_TRUE(scripts[i].starts_with("(function () { ")) << i;
+        EXPECT_TRUE(scripts[i].ends_with(" })();")) << i;
+    }
+    for (const std::string& s : scripts) EXPECT_EQ(s.find("__VT_"), std::string::npos);
+    const auto frozen = render_startup_scripts({transport, "main", "main", "brownfield", true, "linux"});
+    EXPECT_NE(frozen[4].find("Object.freeze(Object.prototype);"), std::string::npos);
+}
+
+TEST(EventPath, emits_only_to_registered_listeners) {
+    EventListeners listeners;
+    EXPECT_FALSE(listeners.emit_event("main", "vantoro://theme-changed", "dark"));
+    listeners.add("main", "vantoro://theme-changed", 5);
+    listeners.add("main", "vantoro://theme-changed", 9);
+    EXPECT_FALSE(listeners.emit_event("other", "vantoro://theme-changed", "dark"));
+    EXPECT_FALSE(listeners.emit_event("main", "vantoro://drag-drop", nullptr));
+    auto script = listeners.emit_event("main", "vantoro://theme-changed", "dark");
+    ASSERT_TRUE(script);
+    EXPECT_NE(script->find(R"({"event":"vantoro://theme-changed","payload":"dark"}, [5,9])"), std::string::npos);
+    EXPECT_NE(script->find("__internal_unstable_listeners_function_id__"), std::string::npos);
+    listeners.remove("main", "vantoro://theme-changed", 5);
+    listeners.remove("main", "vantoro://theme-changed", 9);
+    EXPECT_FALSE(listeners.emit_event("main", "vantoro://theme-changed", "dark"));
+
+    const std::string listen = render_listen_script("a'b", 3, 77, {{"kind", "Any"}});
+    EXPECT_NE(listen.find(R"({ value: {"handlerId":77,"target":{"kind":"Any"}}, configurable: true })"),
+              std::string::npos);
+    EXPECT_NE(listen.find(R"(listeners["a'b"])"), std::string::npos);
+}
+
+TEST(PageObjects, exit_event_releases_every_table) {
+    PageObjects objects;
+    auto held = std::make_shared<int>(1);
+    std::weak_ptr<int> watch = held;
+    const auto id = objects.shell().add(held);
+    objects.window("main").add(held);
+    objects.webview("main").add(std::move(held));
+    EXPECT_NE(objects.shell().get(id), nullptr);
+    objects.observe({LifecycleEventKind::WindowEvent, "main", WindowEventKind::Destroyed, {}, false, {}});
+    EXPECT_FALSE(watch.expired());
+    objects.observe({LifecycleEventKind::Exit, {}, {}, {}, false, {}});
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(objects.shell().size(), 0u);
+    EXPECT_EQ(objects.window("main").size(), 0u);
+}
+
+}  // namespace
+}  // namespace vantoro

@@ -1,0 +1,240 @@
+#include "bridge/ipc_request.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bridge/command_groups.h"
+
+namespace vantoro {
+namespace {
+
+const std::string kKey = "k3y-0123456789abcdef";
+
+SchemeRequest good_post() {
+    SchemeRequest r;
+    r.method = "POST";
+    r.path = "/plugin%3Awebview%7Cprint";
+    r.headers.add("Content-Type", "application/json");
+    r.headers.add("Vantoro-Invoke-Key", kKey);
+    r.headers.add("Origin", "https://app.vantoro.tech");
+    r.headers.add("Vantoro-Callback", "12");
+    r.headers.add("Vantoro-Error", "4294967295");
+    r.body = R"({"a":1})";
+    return r;
+}
+
+struct FailureRow {
+    const char* name;
+    std::optional<std::pair<std::string, std::string>> set;  // header to set (or replace)
+    const char* remove;                                      // header to drop, or nullptr
+    const char* body;                                        // body to use, or nullptr
+    std::string expected;                                    // exact message, or a prefix with '*'
+};
+
+TEST(IpcRequestParser, every_failure_row_answers_its_message) {
+    const std::vector<FailureRow> rows = {
+        {"key missing", {}, "Vantoro-Invoke-Key", nullptr, "missing Vantoro-Invoke-Key header"},
+        {"key not printable", std::pair{"Vantoro-Invoke-Key", "ab\x01"}, nullptr, nullptr,
+         "the invoke key header value must be a string"},
+        {"origin missing", {}, "Origin", nullptr, "missing Origin header"},
+        {"origin not printable", std::pair{"Origin", "https://a\x7f"}, nullptr, nullptr,
+         "Origin header value must be a string"},
+        {"origin not a URL", std::pair{"Origin", "not a url"}, nullptr, nullptr, "Origin header is not a valid URL"},
+        {"callback missing", {}, "Vantoro-Callback", nullptr, "missing Vantoro-Callback header"},
+        {"callback not printable", std::pair{"Vantoro-Callback", "1\n"}, nullptr, nullptr,
+         "the callback header value must be a string"},
+        {"callback not numeric", std::pair{"Vantoro-Callback", "-1"}, nullptr, nullptr,
+         "the callback header value must be a numeric string"},
+        {"callback above 32 bits", std::pair{"Vantoro-Callback", "4294967296"}, nullptr, nullptr,
+         "the callback header value must be a numeric string"},
+        {"error missing", {}, "Vantoro-Error", nullptr, "missing Vantoro-Error header"},
+        {"error not printable", std::pair{"Vantoro-Error", "\x80"}, nullptr, nullptr,
+         "the error header value must be a string"},
+        {"error not numeric", std::pair{"Vantoro-Error", "12a"}, nullptr, nullptr,
+         "the error header value must be a numeric string"},
+        {"json does not parse", {}, nullptr, "{oops", "*parse error"},
+        {"unsupported type", std::pair{"Content-Type", "text/html; charset=utf-8"}, nullptr, nullptr,
+         "content type text/html is not implemented"},
+    };
+    for (const FailureRow& row : rows) {
+        SchemeRequest r = good_post();
+        if (row.remove) {
+            HeaderList kept;
+            for (const auto& [n, v] : r.headers.items())
+                if (n != row.remove) kept.add(n, v);
+            r.headers = kept;
+        }
+        if (row.set) r.headers.set(row.set->first, row.set->second);
+        if (row.body) r.body = row.body;
+        Result<BridgeRequest> parsed = parse_ipc_request(r);
+        ASSERT_FALSE(parsed.ok()) << row.name;
+        if (row.expected.starts_with('*'))
+            EXPECT_NE(parsed.error().message.find(row.expected.substr(1)), std::string::npos) << row.name;
+        else
+            EXPECT_EQ(parsed.error().message, row.expected) << row.name;
+    }
+}
+
+TEST(IpcRequestParser, failures_are_reported_in_order) {
+    // Every header is wrong; the key comes first.
+    SchemeRequest r;
+    r.method = "POST";
+    r.path = "/x";
+    r.headers.add("Content-Type", "text/html");
+    EXPECT_EQ(parse_ipc_request(r).error().message, "missing Vantoro-Invoke-Key header");
+    r.headers.add("vantoro-invoke-key", kKey);  // names are case-insensitive
+    EXPECT_EQ(parse_ipc_request(r).error().message, "missing Origin header");
+    r.headers.add("origin", "https://a.test");
+    EXPECT_EQ(parse_ipc_request(r).error().message, "missing Vantoro-Callback header");
+    r.headers.add("Vantoro-Callback", "1");
+    EXPECT_EQ(parse_ipc_request(r).error().message, "missing Vantoro-Error header");
+    r.headers.add("Vantoro-Error", "2");
+    EXPECT_EQ(parse_ipc_request(r).error().message, "content type text/html is not implemented");
+}
+
+TEST(IpcRequestParser, reads_command_ids_origin_and_body) {
+    Result<BridgeRequest> parsed = parse_ipc_request(good_post());
+    ASSERT_TRUE(parsed.ok()) << parsed.error().message;
+    EXPECT_EQ(parsed->command, "plugin:webview|print");
+    EXPECT_EQ(parsed->callback, 12u);
+    EXPECT_EQ(parsed->error, 4294967295u);
+    EXPECT_EQ(parsed->origin.host, "app.vantoro.tech");
+    EXPECT_EQ(std::get<nlohmann::json>(parsed->body), nlohmann::json({{"a", 1}}));
+    EXPECT_EQ(parsed->invoke_key, kKey);
+    ASSERT_NE(parsed->headers.find("origin"), nullptr);
+}
+
+TEST(IpcRequestParser, body_follows_the_content_type) {
+    struct Row {
+        std::optional<std::string> type;
+        std::string body;
+        bool json;
+        nlohmann::json value;
+    };
+    const std::vector<Row> rows = {
+        {"application/json", "", true, nlohmann::json::object()},  // empty JSON body is {}
+        {"application/json;charset=UTF-8", "[1]", true, nlohmann::json::array({1})},
+        {"application/octet-stream", std::string("\0\xff", 2), false, {}},
+        {std::nullopt, "raw", false, {}},  // absent: bytes
+        {"*/*", "raw", false, {}},
+        {"appl\x01", "raw", false, {}},  // not printable: bytes
+    };
+    for (const Row& row : rows) {
+        SchemeRequest r = good_post();
+        HeaderList kept;
+        for (const auto& [n, v] : r.headers.items())
+            if (n != "Content-Type") kept.add(n, v);
+        r.headers = kept;
+        if (row.type) r.headers.add("Content-Type", *row.type);
+        r.body = row.body;
+        Result<BridgeRequest> parsed = parse_ipc_request(r);
+        ASSERT_TRUE(parsed.ok()) << row.body << ": " << parsed.error().message;
+        if (row.json) {
+            EXPECT_EQ(std::get<nlohmann::json>(parsed->body), row.value);
+        } else {
+            const Bytes& bytes = std::get<Bytes>(parsed->body);
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), row.body);
+        }
+    }
+}
+
+TEST(IpcRequestParser, command_is_percent_decoded_after_one_slash) {
+    SchemeRequest r = good_post();
+    r.path = "//a%20b%7C%2F";
+    EXPECT_EQ(parse_ipc_request(r)->command, "/a b|/");
+}
+
+class IpcEndpoint : public ::testing::Test {
+protected:
+    PermissionTable table;
+    ChannelStore channels;
+    std::vector<std::string> log;
+    Dispatcher dispatcher{kKey, table, "vantoro", "localhost", [this](std::string_view l) { log.emplace_back(l); }};
+    DispatchTarget target{"main", "main"};
+    void SetUp() override { register_builtin_groups(dispatcher, channels); }
+
+    std::optional<SchemeAnswer> handle(const SchemeRequest& r, const DispatchTarget* t) {
+        std::optional<SchemeAnswer> out;
+        handle_ipc_request(r, t, dispatcher, [&](SchemeAnswer a) { out = std::move(a); });
+        return out;
+    }
+};
+
+void expect_cors(const SchemeAnswer& a) {
+    ASSERT_NE(a.headers.find("Access-Control-Allow-Origin"), nullptr);
+    EXPECT_EQ(*a.headers.find("Access-Control-Allow-Origin"), "*");
+    ASSERT_NE(a.headers.find("Access-Control-Expose-Headers"), nullptr);
+    EXPECT_EQ(*a.headers.find("Access-Control-Expose-Headers"), "Vantoro-Response");
+}
+
+TEST_F(IpcEndpoint, methods_and_missing_webview) {
+    SchemeRequest r = good_post();
+    r.method = "OPTIONS";
+    auto preflight = handle(r, &target);
+    ASSERT_TRUE(preflight);
+    EXPECT_EQ(preflight->status, 200);
+    EXPECT_EQ(preflight->body, "");
+    EXPECT_EQ(*preflight->headers.find("Access-Control-Allow-Headers"), "*");
+    expect_cors(*preflight);
+
+    for (const char* method : {"GET", "PUT", "post"}) {
+        r.method = method;
+        auto refused = handle(r, &target);
+        EXPECT_EQ(refused->status, 405) << method;
+        EXPECT_EQ(refused->body, "only POST and OPTIONS are allowed");
+        EXPECT_EQ(*refused->headers.find("Content-Type"), "text/plain");
+        expect_cors(*refused);
+    }
+
+    auto gone = handle(good_post(), nullptr);
+    EXPECT_EQ(gone->status, 500);
+    EXPECT_EQ(gone->body, "failed to acquire webview reference");
+    expect_cors(*gone);
+}
+
+TEST_F(IpcEndpoint, malformed_call_is_500_text) {
+    SchemeRequest r = good_post();
+    HeaderList kept;
+    for (const auto& [n, v] : r.headers.items())
+        if (n != "Origin") kept.add(n, v);
+    r.headers = kept;
+    auto a = handle(r, &target);
+    EXPECT_EQ(a->status, 500);
+    EXPECT_EQ(a->body, "missing Origin header");
+    EXPECT_EQ(*a->headers.find("Content-Type"), "text/plain");
+    expect_cors(*a);
+}
+
+TEST_F(IpcEndpoint, refusal_is_a_200_error_answer) {
+    auto a = handle(good_post(), &target);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->status, 200);
+    EXPECT_EQ(*a->headers.find("Vantoro-Response"), "error");
+    EXPECT_EQ(*a->headers.find("Content-Type"), "application/json");
+    EXPECT_EQ(a->body, R"("Command plugin:webview|print not allowed by ACL")");
+    expect_cors(*a);
+}
+
+TEST_F(IpcEndpoint, wrong_invoke_key_gets_no_answer) {
+    SchemeRequest r = good_post();
+    r.headers.set("Vantoro-Invoke-Key", "wrong-key-wrong-key-");
+    EXPECT_FALSE(handle(r, &target));
+    EXPECT_EQ(log.size(), 1u);
+}
+
+TEST(IpcAnswer, success_kinds_set_kind_and_type) {
+    SchemeAnswer json = ipc_answer(BridgeResponse::json("[1]"));
+    EXPECT_EQ(*json.headers.find("Vantoro-Response"), "ok");
+    EXPECT_EQ(*json.headers.find("Content-Type"), "application/json");
+    EXPECT_EQ(json.body, "[1]");
+    SchemeAnswer bytes = ipc_answer(BridgeResponse::bytes(std::string("\0\1", 2)));
+    EXPECT_EQ(*bytes.headers.find("Vantoro-Response"), "ok");
+    EXPECT_EQ(*bytes.headers.find("Content-Type"), "application/octet-stream");
+    EXPECT_EQ(bytes.body, std::string("\0\1", 2));  // bytes pass through unchanged
+}
+
+}  // namespace
+}  // namespace vantoro

@@ -1,0 +1,219 @@
+#include "bridge/message_endpoint.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bridge/command_groups.h"
+#include "support/percent_encoding.h"
+
+namespace vantoro {
+namespace {
+
+const std::string kKey = "0123456789abcdefghij";
+
+void append_utf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// A strict reader of one single-quoted JavaScript string literal, as an engine reads it:
+// nothing after the closing quote, no raw line terminator, only the escapes it knows.
+std::optional<std::string> read_js_literal(std::string_view lit) {
+    if (lit.size() < 2 || lit.front() != '\'' || lit.back() != '\'') return std::nullopt;
+    std::string out;
+    const std::string_view body = lit.substr(1, lit.size() - 2);
+    auto hex = [](std::string_view digits) -> std::optional<char32_t> {
+        char32_t v = 0;
+        for (char c : digits) {
+            v <<= 4;
+            if (c >= '0' && c <= '9') v |= static_cast<char32_t>(c - '0');
+            else if (c >= 'a' && c <= 'f') v |= static_cast<char32_t>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F') v |= static_cast<char32_t>(c - 'A' + 10);
+            else return std::nullopt;
+        }
+        return v;
+    };
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const char c = body[i];
+        if (c == '\'' || c == '\n' || c == '\r') return std::nullopt;  // would end the literal
+        if (body.compare(i, 3, "\xE2\x80\xA8") == 0 || body.compare(i, 3, "\xE2\x80\xA9") == 0) return std::nullopt;
+        if (c != '\\') {
+            out.push_back(c);
+            continue;
+        }
+        if (++i >= body.size()) return std::nullopt;  // a backslash escaping the closing quote
+        switch (body[i]) {
+            case '\\': out.push_back('\\'); break;
+            case '\'': out.push_back('\''); break;
+            case 'n': out.push_back('\n'); break;
+            case 'r': out.push_back('\r'); break;
+            case 'x': {
+                auto v = hex(body.substr(i + 1, 2));
+                if (!v || i + 2 >= body.size()) return std::nullopt;
+                append_utf8(out, *v);
+                i += 2;
+                break;
+            }
+            case 'u': {
+                auto v = hex(body.substr(i + 1, 4));
+                if (!v || i + 4 >= body.size()) return std::nullopt;
+                append_utf8(out, *v);
+                i += 4;
+                break;
+            }
+            default: return std::nullopt;  // we never write other escapes
+        }
+    }
+    return out;
+}
+
+TEST(SingleQuotedLiteral, hostile_text_round_trips_and_cannot_escape) {
+    const std::vector<std::string> hostile = {
+        "",
+        "'",
+        "\\",
+        "\\'",
+        "'); alert(1); ('",
+        "end\\",
+        "a\nb\rc\r\n",
+        "\xE2\x80\xA8 line sep \xE2\x80\xA9 para sep",
+        std::string("nul\0byte", 8),
+        "\t\x01\x1f\x7f",
+        "</script><script>alert(1)</script>",
+        "\"double\" `back` ${x}",
+        "emoji \xF0\x9F\x98\x80 and \xC3\xA9",
+        R"({"k":"it's \"quoted\" \\ \u2028"})",
+    };
+    for (const std::string& text : hostile) {
+        const std::string literal = js_single_quoted_literal(text);
+        EXPECT_EQ(read_js_literal(literal), text) << literal;
+    }
+}
+
+TEST(SingleQuotedLiteral, invalid_utf8_becomes_replacement_characters) {
+    for (const std::string text : {"\xFF", "a\xC0\x80z", "\xED\xA0\x80", "cut \xE2\x80", "\x80\x80'"}) {
+        const std::string literal = js_single_quoted_literal(text);
+        auto decoded = read_js_literal(literal);
+        ASSERT_TRUE(decoded) << literal;
+        EXPECT_TRUE(is_valid_utf8(*decoded)) << literal;
+        EXPECT_NE(decoded->find("\xEF\xBF\xBD"), std::string::npos) << literal;
+    }
+}
+
+TEST(RunCallbackScript, shapes_of_each_answer) {
+    const std::string big_object = "{\"s\":\"" + std::string(10300, 'x') + "'\\n\"}";
+    const std::string big_string = "\"" + std::string(10300, 'y') + "\"";
+    const std::string exact = "[" + std::string(10238, '1') + "]";  // 10,240 bytes: not over the threshold
+    struct Row {
+        BridgeResponse response;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {BridgeResponse::json(R"({"a":1})"), R"(window.__VANTORO_BRIDGE__.runCallback(1, {"a":1}))"},
+        {BridgeResponse::json(big_string), "window.__VANTORO_BRIDGE__.runCallback(1, " + big_string + ")"},
+        {BridgeResponse::json(exact), "window.__VANTORO_BRIDGE__.runCallback(1, " + exact + ")"},
+        {BridgeResponse::json(big_object),
+         "window.__VANTORO_BRIDGE__.runCallback(1, JSON.parse(" + js_single_quoted_literal(big_object) + "))"},
+        {BridgeResponse::bytes(std::string("\0\x7f\xff", 3)), "window.__VANTORO_BRIDGE__.runCallback(1, [0,127,255])"},
+        {BridgeResponse::bytes(""), "window.__VANTORO_BRIDGE__.runCallback(1, [])"},
+        {BridgeResponse::refusal("Command x not found"),
+         R"(window.__VANTORO_BRIDGE__.runCallback(2, "Command x not found"))"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(render_run_callback(row.response, 1, 2), row.expected);
+    // A literal too long for the engine stays plain JSON text.
+    EXPECT_EQ(render_run_callback(BridgeResponse::json(big_object), 1, 2, 100),
+              "window.__VANTORO_BRIDGE__.runCallback(1, " + big_object + ")");
+}
+
+TEST(PostedMessage, parse_rows) {
+    struct Row {
+        std::string text;
+        std::string error;  // empty: parses
+    };
+    const std::vector<Row> rows = {
+        {R"({"cmd":"c","callback":1,"error":2,"payload":{},"invokeKey":"k"})", ""},
+        {R"({"cmd":"c","callback":1,"error":2,"payload":{},"options":{"headers":{"A":"b"},"customProtocolIpcBlocked":true},"invokeKey":"k"})", ""},
+        {R"({"cmd":"c","callback":1,"error":2,"options":null,"invokeKey":"k"})", ""},
+        {"not json", "parse error"},
+        {"[1]", "the message must be a JSON object"},
+        {R"({"callback":1,"error":2,"invokeKey":"k"})", "missing field cmd"},
+        {R"({"cmd":5,"callback":1,"error":2,"invokeKey":"k"})", "field cmd must be a string"},
+        {R"({"cmd":"c","callback":-1,"error":2,"invokeKey":"k"})", "field callback must be an unsigned 32-bit number"},
+        {R"({"cmd":"c","callback":1,"error":4294967296,"invokeKey":"k"})", "field error must be an unsigned 32-bit number"},
+        {R"({"cmd":"c","callback":1,"invokeKey":"k"})", "missing field error"},
+        {R"({"cmd":"c","callback":1,"error":2,"options":{"headers":{"A":1}},"invokeKey":"k"})", "header A must be a string"},
+        {R"({"cmd":"c","callback":1,"error":2,"options":{"customProtocolIpcBlocked":"yes"},"invokeKey":"k"})",
+         "field options.customProtocolIpcBlocked must be a boolean"},
+        {R"({"cmd":"c","callback":1,"error":2})", "missing field invokeKey"},
+    };
+    for (const Row& row : rows) {
+        Result<PostedMessage> m = parse_posted_message(row.text);
+        if (row.error.empty()) {
+            EXPECT_TRUE(m.ok()) << row.text << ": " << m.error().message;
+        } else {
+            ASSERT_FALSE(m.ok()) << row.text;
+            EXPECT_NE(m.error().message.find(row.error), std::string::npos) << m.error().message;
+        }
+    }
+    Result<PostedMessage> full = parse_posted_message(rows[1].text);
+    EXPECT_EQ(*full->headers.find("a"), "b");
+    EXPECT_TRUE(full->custom_protocol_ipc_blocked);
+    EXPECT_EQ(full->callback, 1u);
+    EXPECT_EQ(full->error, 2u);
+}
+
+struct Endpoint {
+    PermissionTable table;
+    ChannelStore channels;
+    std::vector<std::string> log;
+    Dispatcher dispatcher{kKey, table, "vantoro", "localhost", [this](std::string_view l) { log.emplace_back(l); }};
+    Endpoint() { register_builtin_groups(dispatcher, channels); }
+    std::vector<std::string> post(const std::string& text, const std::string& frame = "https://app.vantoro.tech/") {
+        std::vector<std::string> scripts;
+        handle_posted_message(text, frame, {"main", "main"}, dispatcher, [&](std::string s) { scripts.push_back(s); });
+        return scripts;
+    }
+};
+
+std::string message(const std::string& cmd, const std::string& key) {
+    return nlohmann::json{{"cmd", cmd}, {"callback", 10}, {"error", 11}, {"payload", nullptr},
+                          {"options", {{"customProtocolIpcBlocked", true}}}, {"invokeKey", key}}
+        .dump();
+}
+
+TEST(MessageEndpoint, answers_refusals_and_silences) {
+    Endpoint e;
+    EXPECT_EQ(e.post(message("plugin:webview|print", kKey)),
+              std::vector<std::string>{
+                  R"(window.__VANTORO_BRIDGE__.runCallback(11, "Command plugin:webview|print not allowed by ACL"))"});
+    EXPECT_EQ(e.post(message("greet", kKey), "vantoro://localhost/index.html"),
+              std::vector<std::string>{R"(window.__VANTORO_BRIDGE__.runCallback(11, "Command greet not found"))"});
+    EXPECT_TRUE(e.post(message("greet", "wrong")).empty());
+    EXPECT_EQ(e.log.size(), 1u);
+    EXPECT_TRUE(e.post(message("greet", kKey), "not a url").empty());  // dropped
+
+    const std::vector<std::string> bad = e.post("{\"cmd\":");
+    ASSERT_EQ(bad.size(), 1u);
+    ASSERT_TRUE(bad[0].starts_with("console.error(\""));
+    const std::string argument = bad[0].substr(14, bad[0].size() - 15);
+    EXPECT_NE(nlohmann::json::parse(argument).get<std::string>().find("parse error"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vantoro
