@@ -7,6 +7,7 @@ Lifecycle::Lifecycle(std::vector<WindowDefinition> windows, Platform& platform, 
 
 void Lifecycle::emit(const LifecycleEvent& event) {
     if (observer_) observer_(event);
+    for (const Observer& extra : extra_observers_) extra(event);
 }
 
 Result<void> Lifecycle::ready() {

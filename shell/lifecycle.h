@@ -54,6 +54,8 @@ public:
     Lifecycle(std::vector<WindowDefinition> windows, Platform& platform, std::string app_scheme_root);
 
     void set_observer(Observer observer) { observer_ = std::move(observer); }
+    // Observers that stay for the shell's life (the bridge's page-held objects).
+    void add_observer(Observer observer) { extra_observers_.push_back(std::move(observer)); }
     void set_close_preventer(ClosePreventer p) { close_preventer_ = std::move(p); }
 
     // Before each native event.
@@ -85,6 +87,7 @@ private:
     Platform& platform_;
     std::string app_scheme_root_;
     Observer observer_;
+    std::vector<Observer> extra_observers_;
     ClosePreventer close_preventer_;
     LoopControl loop_;
     std::map<WindowId, WindowRecord> store_;
