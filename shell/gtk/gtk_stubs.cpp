@@ -4,5 +4,4 @@
 namespace vantoro::gtk {
 void install_app_scheme(WebViewHost&) {}
 void install_bridge(WebViewHost&) {}
-void install_menu(GtkApplication*, Shell&) {}
 }  // namespace vantoro::gtk

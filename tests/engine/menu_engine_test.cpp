@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/engine/harness.h"
+
+// After gtest: Xlib's macros (None, Bool) clash with its names.
+#include <gdk/x11/gdkx.h>
+
+namespace vantoro::test {
+namespace {
+
+EngineOptions page_at(const std::string& url, bool close_after_body = true) {
+    EngineOptions o;
+    o.start_url = url;
+    o.close_after_body = close_after_body;
+    return o;
+}
+
+const char* kPage =
+    "<!doctype html><title>page</title><p id=a>first words</p><p id=b>second words</p>"
+    "<textarea id=t></textarea>";
+
+std::string string_attribute(GMenuModel* model, int i, const char* name) {
+    gchar* value = nullptr;
+    if (!g_menu_model_get_item_attribute(model, i, name, "s", &value)) return {};
+    std::string out(value);
+    g_free(value);
+    return out;
+}
+
+// Top-level labels, left to right.
+std::vector<std::string> bar_labels(GMenuModel* bar) {
+    std::vector<std::string> out;
+    for (int i = 0; i < g_menu_model_get_n_items(bar); ++i) out.push_back(string_attribute(bar, i, "label"));
+    return out;
+}
+
+// The labels and actions of a submenu's items, sections flattened.
+std::vector<std::pair<std::string, std::string>> items_of(GMenuModel* submenu) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (int i = 0; i < g_menu_model_get_n_items(submenu); ++i) {
+        if (GMenuModel* section = g_menu_model_get_item_link(submenu, i, G_MENU_LINK_SECTION)) {
+            for (auto& item : items_of(section)) out.push_back(item);
+            g_object_unref(section);
+        } else {
+            out.emplace_back(string_attribute(submenu, i, "label"), string_attribute(submenu, i, "action"));
+        }
+    }
+    return out;
+}
+
+GMenuModel* submenu_at(GMenuModel* bar, const std::string& label) {
+    for (int i = 0; i < g_menu_model_get_n_items(bar); ++i)
+        if (string_attribute(bar, i, "label") == label) return g_menu_model_get_item_link(bar, i, G_MENU_LINK_SUBMENU);
+    return nullptr;
+}
+
+// The action ("app.<id>") behind Submenu > Item in the rendered menu bar.
+std::string action_for(Engine& e, const std::string& submenu, const std::string& item) {
+    GMenuModel* sub = submenu_at(gtk_application_get_menubar(e.backend().application()), submenu);
+    if (!sub) return {};
+    std::string action;
+    for (auto& [label, name] : items_of(sub))
+        if (label == item) action = name;
+    g_object_unref(sub);
+    return action;
+}
+
+// Chooses a menu item as a click would, through the application's own action group.
+void choose(Engine& e, const std::string& submenu, const std::string& item) {
+    const std::string action = action_for(e, submenu, item);
+    ASSERT_EQ(action.rfind("app.", 0), 0u) << submenu << " > " << item;
+    g_action_group_activate_action(G_ACTION_GROUP(e.backend().application()), action.c_str() + 4, nullptr);
+}
+
+// Real key presses through the X server (XTEST) into the focused main window.
+void press(Engine& e, const char* keys) {
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(e.window()));
+    ASSERT_TRUE(GDK_IS_X11_SURFACE(surface)) << "engine tests need the X11 back end";
+    const std::string xid = std::to_string(gdk_x11_surface_get_xid(surface));
+    const char* argv[] = {"xdotool", "windowfocus", "--sync", xid.c_str(), "key", "--clearmodifiers", keys, nullptr};
+    gint status = -1;
+    GError* error = nullptr;
+    ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+                             nullptr, nullptr, &status, &error))
+        << (error ? error->message : "");
+    EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << "xdotool failed";
+}
+
+// Every lifecycle event kind the shell raised (and window event kinds) from now on.
+struct Recorder {
+    Lifecycle* lifecycle;
+    std::vector<LifecycleEventKind> kinds;
+    int close_requests = 0;
+    explicit Recorder(Engine& e) : lifecycle(e.shell().lifecycle) {
+        e.shell().lifecycle->set_observer([this](const LifecycleEvent& ev) {
+            kinds.push_back(ev.kind);
+            if (ev.kind == LifecycleEventKind::WindowEvent && ev.window_event == WindowEventKind::CloseRequested)
+                ++close_requests;
+        });
+    }
+    ~Recorder() { lifecycle->set_observer(nullptr); }
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+};
+
+std::string clipboard_text(Engine& e) {
+    struct Read {
+        bool done = false;
+        std::string text;
+    } read;
+    gdk_clipboard_read_text_async(
+        gdk_display_get_clipboard(gdk_display_get_default()), nullptr,
+        [](GObject* source, GAsyncResult* res, gpointer data) {
+            auto* r = static_cast<Read*>(data);
+            if (char* text = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), res, nullptr)) {
+                r->text = text;
+                g_free(text);
+            }
+            r->done = true;
+        },
+        &read);
+    e.wait_until([&] { return read.done; }, 5);
+    return read.text;
+}
+
+bool clipboard_becomes(Engine& e, const std::string& want) {
+    return e.wait_until([&] { return clipboard_text(e) == want; }, 5);
+}
+
+TEST(MenuBar, shows_the_default_menu_with_linux_accelerators) {
+    HttpServer server;
+    server.html("/", kPage);
+    EngineRun run = run_engine(page_at(server.url("/")), [&](Engine& e) {
+        GtkApplication* app = e.backend().application();
+        GMenuModel* bar = gtk_application_get_menubar(app);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(gtk_application_window_get_show_menubar(GTK_APPLICATION_WINDOW(e.window())));
+        EXPECT_EQ(bar_labels(bar), (std::vector<std::string>{"Vantoro", "File", "Edit", "View", "Window", "Help"}));
+
+        struct Row {
+            std::string submenu, item;
+            std::vector<std::string> accels;
+        };
+        const std::vector<Row> rows = {
+            {"Vantoro", "About Vantoro", {}},          {"Vantoro", "Hide Vantoro", {"<Control>h"}},
+            {"Vantoro", "Quit Vantoro", {"<Control>q"}}, {"File", "C_lose Window", {"<Control>w"}},
+            {"Edit", "Undo", {"<Control>z"}},            {"Edit", "Redo", {"<Shift><Control>z"}},
+            {"Edit", "Cu_t", {"<Control>x"}},            {"Edit", "_Copy", {"<Control>c"}},
+            {"Edit", "_Paste", {"<Control>v"}},          {"Edit", "Select _All", {"<Control>a"}},
+            {"View", "Toggle Full Screen", {"F11"}},     {"Window", "_Minimize", {"<Control>m"}},
+            {"Window", "Zoom", {}},                      {"Window", "C_lose Window", {"<Control>w"}},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.submenu + " > " + row.item);
+            const std::string action = action_for(e, row.submenu, row.item);
+            ASSERT_FALSE(action.empty());
+            gchar** accels = gtk_application_get_accels_for_action(app, action.c_str());
+            std::vector<std::string> got;
+            for (gchar** a = accels; *a; ++a) got.emplace_back(*a);
+            g_strfreev(accels);
+            EXPECT_EQ(got, row.accels);
+        }
+        GMenuModel* app_menu = submenu_at(bar, "Vantoro");
+        EXPECT_EQ(items_of(app_menu).size(), 3u);  // no Services, no Hide Others
+        g_object_unref(app_menu);
+        GMenuModel* help = submenu_at(bar, "Help");
+        EXPECT_TRUE(items_of(help).empty());
+        g_object_unref(help);
+    });
+    EXPECT_EQ(run.exit_code, 0);
+}
+
+TEST(MenuBar, close_window_from_the_menu_and_from_ctrl_w_follows_the_close_path) {
+    HttpServer server;
+    server.html("/", kPage);
+    for (const bool by_key : {false, true}) {
+        SCOPED_TRACE(by_key ? "Ctrl+W" : "File > Close Window");
+        EngineRun run = run_engine(page_at(server.url("/"), false), [&](Engine& e) {
+            Recorder rec(e);
+            if (by_key)
+                press(e, "ctrl+w");
+            else
+                choose(e, "File", "C_lose Window");
+            EXPECT_TRUE(e.wait_until([&] { return !e.window_open(); }));
+            EXPECT_EQ(rec.close_requests, 1);
+        });
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_FALSE(run.timed_out);
+    }
+}
+
+TEST(MenuBar, ctrl_q_terminates_with_status_zero_and_no_close_request) {
+    HttpServer server;
+    server.html("/", kPage);
+    EngineRun run = run_engine(page_at(server.url("/"), false), [&](Engine& e) {
+        Recorder rec(e);
+        press(e, "ctrl+q");
+        EXPECT_TRUE(e.wait_until([&] { return e.shell().lifecycle->exited(); }));
+        EXPECT_EQ(rec.close_requests, 0);
+        EXPECT_EQ(rec.kinds, (std::vector<LifecycleEventKind>{LifecycleEventKind::Exit}));
+    });
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_FALSE(run.timed_out);
+}
+
+TEST(MenuBar, copy_puts_the_page_selection_on_the_clipboard) {
+    HttpServer server;
+    server.html("/", kPage);
+    EngineRun run = run_engine(page_at(server.url("/")), [&](Engine& e) {
+        e.js("getSelection().selectAllChildren(document.getElementById('a'))");
+        choose(e, "Edit", "_Copy");
+        EXPECT_TRUE(clipboard_becomes(e, "first words")) << clipboard_text(e);
+
+        e.js("getSelection().selectAllChildren(document.getElementById('b'))");
+        press(e, "ctrl+c");
+        EXPECT_TRUE(clipboard_becomes(e, "second words")) << clipboard_text(e);
+
+        // Paste and Undo reach the focused editable element of the page.
+        e.js("document.getElementById('t').focus()");
+        choose(e, "Edit", "_Paste");
+        EXPECT_TRUE(e.wait_until([&] { return e.js("return t.value") == "second words"; }));
+        choose(e, "Edit", "Undo");
+        EXPECT_TRUE(e.wait_until([&] { return e.js("return t.value") == ""; }));
+    });
+    EXPECT_EQ(run.exit_code, 0);
+}
+
+GtkAboutDialog* find_about() {
+    GListModel* tops = gtk_window_get_toplevels();
+    GtkAboutDialog* found = nullptr;
+    for (guint i = 0; i < g_list_model_get_n_items(tops); ++i) {
+        GObject* w = G_OBJECT(g_list_model_get_item(tops, i));
+        if (GTK_IS_ABOUT_DIALOG(w) && gtk_widget_get_visible(GTK_WIDGET(w))) found = GTK_ABOUT_DIALOG(w);
+        g_object_unref(w);
+    }
+    return found;
+}
+
+TEST(MenuBar, about_shows_name_version_and_icon) {
+    HttpServer server;
+    server.html("/", kPage);
+    EngineRun run = run_engine(page_at(server.url("/")), [&](Engine& e) {
+        choose(e, "Vantoro", "About Vantoro");
+        ASSERT_TRUE(e.wait_until([] { return find_about() != nullptr; }));
+        GtkAboutDialog* about = find_about();
+        EXPECT_STREQ(gtk_about_dialog_get_program_name(about), "Vantoro");
+        EXPECT_STREQ(gtk_about_dialog_get_version(about), "27.2.0");
+        GdkPaintable* logo = gtk_about_dialog_get_logo(about);
+        ASSERT_NE(logo, nullptr);
+        EXPECT_EQ(gdk_paintable_get_intrinsic_width(logo), 512);
+        EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(about)), e.window());
+
+        // Choosing it again brings back the same panel rather than a second one.
+        gtk_window_close(GTK_WINDOW(about));
+        EXPECT_TRUE(e.wait_until([] { return find_about() == nullptr; }));
+        choose(e, "Vantoro", "About Vantoro");
+        EXPECT_TRUE(e.wait_until([&] { return find_about() == about; }));
+    });
+    EXPECT_EQ(run.exit_code, 0);
+}
+
+TEST(MenuBar, no_menu_choice_reaches_the_page) {
+    HttpServer server;
+    server.html("/", kPage);
+    EngineRun run = run_engine(page_at(server.url("/")), [&](Engine& e) {
+        // The page listens everywhere a shell event could arrive: window messages, and
+        // every delivery the shell makes through the bridge's callback registry.
+        e.js(R"(
+            window.__heard = [];
+            addEventListener('message', (ev) => __heard.push('message'));
+            const bridge = window.__VANTORO_BRIDGE__;
+            if (bridge && bridge.callbacks) {
+              const get = bridge.callbacks.get.bind(bridge.callbacks);
+              bridge.callbacks.get = (id) => { __heard.push('callback'); return get(id); };
+            })");
+        for (const auto& [submenu, item] : std::vector<std::pair<std::string, std::string>>{
+                 {"Vantoro", "About Vantoro"}, {"Edit", "Select _All"}, {"Edit", "_Copy"}, {"Edit", "Undo"},
+                 {"Edit", "Redo"}, {"Window", "Zoom"}, {"Window", "Zoom"}, {"View", "Toggle Full Screen"},
+                 {"View", "Toggle Full Screen"}})
+            choose(e, submenu, item);
+        e.spin(0.5);
+        EXPECT_EQ(e.js("return __heard"), nlohmann::json::array());
+    });
+    EXPECT_EQ(run.exit_code, 0);
+}
+
+}  // namespace
+}  // namespace vantoro::test
