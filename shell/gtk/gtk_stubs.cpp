@@ -3,5 +3,4 @@
 
 namespace vantoro::gtk {
 void install_app_scheme(WebViewHost&) {}
-void install_bridge(WebViewHost&) {}
 }  // namespace vantoro::gtk

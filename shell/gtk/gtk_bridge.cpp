@@ -1,0 +1,263 @@
+// Translates WebKitGTK's ipc scheme requests and script messages into the bridge core
+// and its answers back into WebKit calls. No decision is made here.
+#include "shell/gtk/gtk_bridge.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "bridge/bridge.h"
+#include "bridge/ipc_request.h"
+#include "bridge/message_endpoint.h"
+#include "bridge/scripts.h"
+#include "shell/gtk/gtk_webview_host.h"
+
+namespace vantoro::gtk {
+namespace {
+
+// One per process: the bridge of the one shell.
+struct ProcessBridge {
+    Shell* shell = nullptr;
+    std::unique_ptr<Bridge> bridge;
+};
+ProcessBridge& process_bridge() {
+    static ProcessBridge instance;
+    return instance;
+}
+
+Bridge& bridge_for(Shell& shell) {
+    ProcessBridge& pb = process_bridge();
+    if (!pb.bridge || pb.shell != &shell) {
+        pb.shell = &shell;
+        pb.bridge = std::make_unique<Bridge>(shell.invoke_key, shell.context.permissions);
+        if (shell.lifecycle) {
+            PageObjects* objects = &pb.bridge->objects();
+            shell.lifecycle->add_observer([objects](const LifecycleEvent& e) { objects->observe(e); });
+        }
+    }
+    return *pb.bridge;
+}
+
+// What the bridge knows about one web view. Owned by the web view's context (scheme
+// handler data) and content manager (signal data) through shared ownership; it holds
+// the web view only weakly, so nothing here keeps a closed page alive.
+struct BridgeView {
+    Bridge* bridge = nullptr;
+    DispatchTarget target;
+    WebKitUserContentManager* content = nullptr;  // not owned; identifies our web view
+    GWeakRef webview;
+
+    BridgeView() { g_weak_ref_init(&webview, nullptr); }
+    ~BridgeView() { g_weak_ref_clear(&webview); }
+    BridgeView(const BridgeView&) = delete;
+    BridgeView& operator=(const BridgeView&) = delete;
+
+    // A strong reference, or null once the web view is gone.
+    WebKitWebView* acquire() { return static_cast<WebKitWebView*>(g_weak_ref_get(&webview)); }
+};
+
+std::map<std::string, std::weak_ptr<BridgeView>, std::less<>>& views_by_label() {
+    static std::map<std::string, std::weak_ptr<BridgeView>, std::less<>> views;
+    return views;
+}
+
+struct ViewHandle {
+    std::shared_ptr<BridgeView> view;
+};
+void free_view_handle(gpointer data) { delete static_cast<ViewHandle*>(data); }
+
+// Runs fn on the main context (now, when already there).
+template <class Fn>
+void on_main(Fn fn) {
+    auto* heap = new Fn(std::move(fn));
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        +[](gpointer data) -> gboolean {
+            (*static_cast<Fn*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        heap, +[](gpointer data) { delete static_cast<Fn*>(data); });
+}
+
+void evaluate_in(std::weak_ptr<BridgeView> weak, std::string script) {
+    on_main([weak = std::move(weak), script = std::move(script)]() {
+        std::shared_ptr<BridgeView> view = weak.lock();
+        if (!view) return;
+        WebKitWebView* webview = view->acquire();
+        if (!webview) return;  // the page went away; the answer has no one to go to
+        webkit_web_view_evaluate_javascript(webview, script.data(), static_cast<gssize>(script.size()), nullptr,
+                                            nullptr, nullptr, nullptr, nullptr);
+        g_object_unref(webview);
+    });
+}
+
+// --- ipc scheme -------------------------------------------------------------------
+
+struct RequestRef {
+    WebKitURISchemeRequest* request;
+    explicit RequestRef(WebKitURISchemeRequest* r) : request(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(r))) {}
+    ~RequestRef() { g_object_unref(request); }
+    RequestRef(const RequestRef&) = delete;
+    RequestRef& operator=(const RequestRef&) = delete;
+};
+
+const char* reason_phrase(int status) {
+    switch (status) {
+        case 200: return "OK";
+        case 405: return "Method Not Allowed";
+        default: return "Internal Server Error";
+    }
+}
+
+void finish(WebKitURISchemeRequest* request, const SchemeAnswer& answer) {
+    GBytes* bytes = g_bytes_new(answer.body.data(), answer.body.size());
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    g_bytes_unref(bytes);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
+    g_object_unref(stream);
+    webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), reason_phrase(answer.status));
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& [name, value] : answer.headers.items()) {
+        if (ascii_iequals(name, "Content-Type"))
+            webkit_uri_scheme_response_set_content_type(response, value.c_str());
+        soup_message_headers_append(headers, name.c_str(), value.c_str());
+    }
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+}
+
+std::string read_body(WebKitURISchemeRequest* request) {
+    std::string body;
+    GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+    if (!stream) return body;
+    char buffer[16384];
+    for (;;) {
+        gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
+        if (n <= 0) break;
+        body.append(buffer, static_cast<std::size_t>(n));
+    }
+    g_object_unref(stream);
+    return body;
+}
+
+SchemeRequest scheme_request(WebKitURISchemeRequest* request) {
+    SchemeRequest out;
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    out.method = method ? method : "GET";
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    out.path = path ? path : "";
+    if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+        SoupMessageHeadersIter iter;
+        soup_message_headers_iter_init(&iter, headers);
+        const char* name;
+        const char* value;
+        while (soup_message_headers_iter_next(&iter, &name, &value)) out.headers.add(name, value);
+    }
+    if (out.method == "POST") out.body = read_body(request);
+    return out;
+}
+
+void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
+    std::shared_ptr<BridgeView> view = static_cast<ViewHandle*>(data)->view;
+    // The view the request came from must be the one this scheme was registered for.
+    WebKitWebView* requesting = webkit_uri_scheme_request_get_web_view(request);
+    WebKitWebView* ours = view->acquire();
+    if (!ours && requesting && webkit_web_view_get_user_content_manager(requesting) == view->content) {
+        g_weak_ref_set(&view->webview, requesting);
+        ours = view->acquire();
+    }
+    const bool present = ours != nullptr;
+    if (ours) g_object_unref(ours);
+
+    auto ref = std::make_shared<RequestRef>(request);
+    handle_ipc_request(scheme_request(request), present ? &view->target : nullptr, view->bridge->dispatcher(),
+                       [ref](SchemeAnswer answer) {
+                           // WebKit objects are main-thread only.
+                           on_main([ref, answer = std::move(answer)]() {
+                               // A request whose page has gone has no one to answer.
+                               if (webkit_uri_scheme_request_get_web_view(ref->request)) finish(ref->request, answer);
+                           });
+                       });
+}
+
+// --- script messages ----------------------------------------------------------------
+
+void on_script_message(WebKitUserContentManager*, JSCValue* value, gpointer data) {
+    std::shared_ptr<BridgeView> view = static_cast<ViewHandle*>(data)->view;
+    WebKitWebView* webview = view->acquire();
+    if (!webview) return;
+    // WebKitGTK tells which web view posted but not which frame; the subframes have no
+    // bridge, so the main frame's URL is the posting page's.
+    const char* uri = webkit_web_view_get_uri(webview);
+    const std::string frame_url = uri ? uri : "";
+    g_object_unref(webview);
+    gchar* text = jsc_value_to_string(value);
+    const std::string message = text ? text : "";
+    g_free(text);
+    std::weak_ptr<BridgeView> weak = view;
+    handle_posted_message(message, frame_url, view->target, view->bridge->dispatcher(),
+                          [weak](std::string script) { evaluate_in(weak, std::move(script)); });
+}
+
+// The web view is created after phase one; it becomes the window's child.
+void on_window_child(GObject* window, GParamSpec*, gpointer data) {
+    std::shared_ptr<BridgeView> view = static_cast<ViewHandle*>(data)->view;
+    GtkWidget* child = gtk_window_get_child(GTK_WINDOW(window));
+    if (!child || !WEBKIT_IS_WEB_VIEW(child)) return;
+    if (webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(child)) != view->content) return;
+    g_weak_ref_set(&view->webview, child);
+}
+
+}  // namespace
+
+void install_bridge(WebViewHost& host) {
+    Bridge& bridge = bridge_for(host.shell);
+    auto view = std::make_shared<BridgeView>();
+    view->bridge = &bridge;
+    view->target = DispatchTarget{host.window_label, host.webview_label};
+    view->content = host.content;
+    if (host.webview) g_weak_ref_set(&view->webview, host.webview);
+    views_by_label()[host.webview_label] = view;
+
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(host.context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, kIpcScheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kIpcScheme);
+    webkit_web_context_register_uri_scheme(host.context, kIpcScheme, on_ipc_request, new ViewHandle{view},
+                                           free_view_handle);
+
+    webkit_user_content_manager_register_script_message_handler(host.content, "ipc", nullptr);
+    g_signal_connect_data(host.content, "script-message-received::ipc", G_CALLBACK(on_script_message),
+                          new ViewHandle{view}, +[](gpointer data, GClosure*) { free_view_handle(data); },
+                          GConnectFlags(0));
+    if (host.window)
+        g_signal_connect_data(host.window, "notify::child", G_CALLBACK(on_window_child), new ViewHandle{view},
+                              +[](gpointer data, GClosure*) { free_view_handle(data); }, GConnectFlags(0));
+
+    StartupScriptInputs inputs;
+    inputs.transport_script = host.shell.transport_script;
+    inputs.window_label = host.window_label;
+    inputs.webview_label = host.webview_label;
+    inputs.pattern = host.shell.context.pattern.empty() ? std::string_view("brownfield")
+                                                        : std::string_view(host.shell.context.pattern);
+    inputs.freeze_prototype = host.shell.context.config.app.security.freeze_prototype;
+    for (const std::string& source : render_startup_scripts(inputs)) {
+        WebKitUserScript* script =
+            webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(host.content, script);
+        webkit_user_script_unref(script);
+    }
+}
+
+void emit_event(std::string_view webview_label, std::string_view event, const nlohmann::json& payload) {
+    auto& views = views_by_label();
+    auto it = views.find(webview_label);
+    if (it == views.end()) return;
+    std::shared_ptr<BridgeView> view = it->second.lock();
+    if (!view) return;
+    std::optional<std::string> script = view->bridge->events().emit_event(webview_label, event, payload);
+    if (script) evaluate_in(view, std::move(*script));
+}
+
+}  // namespace vantoro::gtk
