@@ -34,7 +34,11 @@ std::size_t LiveRequests::live_count() const {
 Delivery deliver(LiveRequests& live, LiveRequests::Id id, const SchemeResponse& response,
                  DeliveryTarget& target) {
     if (!live.is_live(id)) return Delivery::Dropped;
-    HeaderList headers = delivery_headers(response);
+    return deliver(live, id, response, delivery_headers(response), target);
+}
+
+Delivery deliver(LiveRequests& live, LiveRequests::Id id, const SchemeResponse& response,
+                 const HeaderList& headers, DeliveryTarget& target) {
     if (!live.is_live(id)) return Delivery::Dropped;
     target.send_response(response.status, headers);
     if (!live.is_live(id)) return Delivery::Dropped;

@@ -46,6 +46,9 @@ enum class Delivery { Delivered, Dropped };
 // finishing ends the request's live state.
 Delivery deliver(LiveRequests& live, LiveRequests::Id id, const SchemeResponse& response,
                  DeliveryTarget& target);
+// The same with a header dictionary given as is (the 404 of an unrepresentable request has none).
+Delivery deliver(LiveRequests& live, LiveRequests::Id id, const SchemeResponse& response,
+                 const HeaderList& headers, DeliveryTarget& target);
 
 // A one-shot callable that takes the finished response; callable from any thread.
 // Calling it consumes it; a second call (or a call on a moved-from one) does nothing.

@@ -2,5 +2,4 @@
 #include "shell/gtk/gtk_webview_host.h"
 
 namespace vantoro::gtk {
-void install_app_scheme(WebViewHost&) {}
 }  // namespace vantoro::gtk
