@@ -132,12 +132,12 @@ SchemeResponse serve_app_scheme(const SchemeRequest& request, const AssetTable& 
             if (!bytes) continue;
             SchemeResponse r;
             r.headers.emplace_back("Access-Control-Allow-Origin", std::string(origin));
-            if (ends_with(key, ".html")) {
-                std::string page = utf8_lossy(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-                r.body = to_bytes(page);
-            } else {
+            // HTML is read as UTF-8; only a page with invalid sequences needs a new buffer.
+            const std::string_view raw(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+            if (ends_with(key, ".html") && !is_valid_utf8(raw))
+                r.body = to_bytes(utf8_lossy(raw));
+            else
                 r.body = std::move(*bytes);
-            }
             r.headers.emplace_back("Content-Type", std::string(content_type_for(r.body, path)));
             return r;
         }
