@@ -28,7 +28,7 @@ std::optional<BridgeResponse> ChannelStore::take(std::uint32_t channel) {
     return data;
 }
 
-bool ChannelGroup::handle(std::string_view command, BridgeRequest& request, Responder& responder) {
+bool ChannelGroup::handle(std::string_view command, BridgeRequest& request, BridgeResponder& responder) {
     if (command != "fetch") return false;
     const std::string* header = request.headers.find(kChannelIdHeader);
     const std::optional<std::uint32_t> id = header ? parse_u32(*header) : std::nullopt;

@@ -25,7 +25,7 @@ private:
 class ChannelGroup : public CommandGroup {
 public:
     explicit ChannelGroup(ChannelStore& store) : store_(store) {}
-    bool handle(std::string_view command, BridgeRequest& request, Responder& responder) override;
+    bool handle(std::string_view command, BridgeRequest& request, BridgeResponder& responder) override;
 
 private:
     ChannelStore& store_;

@@ -9,7 +9,7 @@ namespace vantoro {
 // which grants none of them here.
 class NamedGroup : public CommandGroup {
 public:
-    bool handle(std::string_view, BridgeRequest&, Responder&) override { return false; }
+    bool handle(std::string_view, BridgeRequest&, BridgeResponder&) override { return false; }
 };
 
 // app, event, image, menu, path, resources, webview, window, and the channel group.

@@ -55,12 +55,12 @@ Dispatcher::Lookup Dispatcher::look_up(const std::string& command, const Request
             table_.has_app_permissions};
 }
 
-void Dispatcher::run_app_handler(BridgeRequest& request, Responder& responder) {
+void Dispatcher::run_app_handler(BridgeRequest& request, BridgeResponder& responder) {
     if (app_handler_ && app_handler_(request, responder)) return;
     responder.respond(BridgeResponse::refusal("Command " + request.command + " not found"));
 }
 
-void Dispatcher::run_group(const SplitCommand& split, BridgeRequest& request, Responder& responder) {
+void Dispatcher::run_group(const SplitCommand& split, BridgeRequest& request, BridgeResponder& responder) {
     std::lock_guard lock(groups_mutex_);
     auto it = groups_.find(split.group_name);
     if (it == groups_.end()) {
@@ -71,7 +71,7 @@ void Dispatcher::run_group(const SplitCommand& split, BridgeRequest& request, Re
         responder.respond(BridgeResponse::refusal("Command " + split.name + " not found"));
 }
 
-void Dispatcher::dispatch(const DispatchTarget& target, BridgeRequest request, Responder responder) {
+void Dispatcher::dispatch(const DispatchTarget& target, BridgeRequest request, BridgeResponder responder) {
     const RequestOrigin origin{is_local(request.origin), request.origin};
     if (!constant_time_equals(request.invoke_key, invoke_key_)) {
         // Neither key is written: the line is for whoever reads the terminal.

@@ -28,11 +28,11 @@ public:
     virtual ~CommandGroup() = default;
     // Answers the command and returns true, or returns false (responder untouched) when
     // the group has no command of that name.
-    virtual bool handle(std::string_view command, BridgeRequest& request, Responder& responder) = 0;
+    virtual bool handle(std::string_view command, BridgeRequest& request, BridgeResponder& responder) = 0;
 };
 
 // The application's own commands; returns false when it does not take the command.
-using AppCommandHandler = std::function<bool(BridgeRequest& request, Responder& responder)>;
+using AppCommandHandler = std::function<bool(BridgeRequest& request, BridgeResponder& responder)>;
 
 struct SplitCommand {
     bool group = false;
@@ -56,7 +56,7 @@ public:
     void set_app_handler(AppCommandHandler handler) { app_handler_ = std::move(handler); }
 
     bool is_local(const Url& origin) const;
-    void dispatch(const DispatchTarget& target, BridgeRequest request, Responder responder);
+    void dispatch(const DispatchTarget& target, BridgeRequest request, BridgeResponder responder);
 
 private:
     struct Lookup {
@@ -64,8 +64,8 @@ private:
         bool app_permissions;
     };
     Lookup look_up(const std::string& command, const RequestOrigin& origin, const DispatchTarget& target);
-    void run_app_handler(BridgeRequest& request, Responder& responder);
-    void run_group(const SplitCommand& split, BridgeRequest& request, Responder& responder);
+    void run_app_handler(BridgeRequest& request, BridgeResponder& responder);
+    void run_group(const SplitCommand& split, BridgeRequest& request, BridgeResponder& responder);
 
     const std::string invoke_key_;
     const std::string app_scheme_;

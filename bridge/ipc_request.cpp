@@ -30,7 +30,7 @@ BodyKind body_kind(const std::string* header, std::string& essence) {
     return BodyKind::Unsupported;
 }
 
-Result<std::uint32_t> id_header(const HeaderList& headers, std::string_view name, std::string_view role) {
+Result<std::uint32_t> id_header(const BridgeHeaders& headers, std::string_view name, std::string_view role) {
     const std::string* value = headers.find(name);
     if (!value) return make_error("missing " + std::string(name) + " header");
     if (!printable(*value)) return make_error("the " + std::string(role) + " header value must be a string");
@@ -39,14 +39,14 @@ Result<std::uint32_t> id_header(const HeaderList& headers, std::string_view name
     return *id;
 }
 
-void add_cors(SchemeAnswer& answer) {
+void add_cors(IpcAnswer& answer) {
     answer.headers.set("Access-Control-Allow-Origin", "*");
     answer.headers.set("Access-Control-Expose-Headers", std::string(kResponseHeader));
 }
 
 }  // namespace
 
-Result<BridgeRequest> parse_ipc_request(const SchemeRequest& in) {
+Result<BridgeRequest> parse_ipc_request(const IpcRequest& in) {
     BridgeRequest out;
     std::string essence;
     const BodyKind kind = body_kind(in.headers.find("Content-Type"), essence);
@@ -98,8 +98,8 @@ Result<BridgeRequest> parse_ipc_request(const SchemeRequest& in) {
     return out;
 }
 
-SchemeAnswer ipc_answer(const BridgeResponse& response) {
-    SchemeAnswer answer;
+IpcAnswer ipc_answer(const BridgeResponse& response) {
+    IpcAnswer answer;
     answer.status = 200;
     answer.headers.set(kResponseHeader, response.ok() ? "ok" : "error");
     answer.headers.set("Content-Type",
@@ -109,8 +109,8 @@ SchemeAnswer ipc_answer(const BridgeResponse& response) {
     return answer;
 }
 
-SchemeAnswer ipc_text_answer(int status, std::string message) {
-    SchemeAnswer answer;
+IpcAnswer ipc_text_answer(int status, std::string message) {
+    IpcAnswer answer;
     answer.status = status;
     answer.headers.set("Content-Type", "text/plain");
     answer.body = std::move(message);
@@ -118,22 +118,22 @@ SchemeAnswer ipc_text_answer(int status, std::string message) {
     return answer;
 }
 
-SchemeAnswer ipc_preflight_answer() {
-    SchemeAnswer answer;
+IpcAnswer ipc_preflight_answer() {
+    IpcAnswer answer;
     answer.headers.set("Access-Control-Allow-Headers", "*");
     add_cors(answer);
     return answer;
 }
 
-void handle_ipc_request(const SchemeRequest& request, const DispatchTarget* target, Dispatcher& dispatcher,
-                        std::function<void(SchemeAnswer)> send) {
+void handle_ipc_request(const IpcRequest& request, const DispatchTarget* target, Dispatcher& dispatcher,
+                        std::function<void(IpcAnswer)> send) {
     if (request.method == "OPTIONS") return send(ipc_preflight_answer());
     if (request.method != "POST") return send(ipc_text_answer(405, "only POST and OPTIONS are allowed"));
     if (!target) return send(ipc_text_answer(500, "failed to acquire webview reference"));
     Result<BridgeRequest> parsed = parse_ipc_request(request);
     if (!parsed) return send(ipc_text_answer(500, parsed.error().message));
     dispatcher.dispatch(*target, std::move(*parsed),
-                        Responder([send = std::move(send)](BridgeResponse response) { send(ipc_answer(response)); }));
+                        BridgeResponder([send = std::move(send)](BridgeResponse response) { send(ipc_answer(response)); }));
 }
 
 }  // namespace vantoro

@@ -11,30 +11,30 @@
 
 namespace vantoro {
 
-struct SchemeRequest {
+struct IpcRequest {
     std::string method;
     std::string path;  // as in the URL, still percent-encoded
-    HeaderList headers;
+    BridgeHeaders headers;
     std::string body;
 };
 
-struct SchemeAnswer {
+struct IpcAnswer {
     int status = 200;
-    HeaderList headers;
+    BridgeHeaders headers;
     std::string body;
 };
 
 // The parse steps of a POST, stopping at the first failure (whose message is the
 // 500 answer's body).
-Result<BridgeRequest> parse_ipc_request(const SchemeRequest& request);
+Result<BridgeRequest> parse_ipc_request(const IpcRequest& request);
 
-SchemeAnswer ipc_answer(const BridgeResponse& response);
-SchemeAnswer ipc_text_answer(int status, std::string message);
-SchemeAnswer ipc_preflight_answer();
+IpcAnswer ipc_answer(const BridgeResponse& response);
+IpcAnswer ipc_text_answer(int status, std::string message);
+IpcAnswer ipc_preflight_answer();
 
 // The whole endpoint. target is null when the registering web view is gone. send may be
 // called from any thread, or never (a request with a wrong invoke key).
-void handle_ipc_request(const SchemeRequest& request, const DispatchTarget* target, Dispatcher& dispatcher,
-                        std::function<void(SchemeAnswer)> send);
+void handle_ipc_request(const IpcRequest& request, const DispatchTarget* target, Dispatcher& dispatcher,
+                        std::function<void(IpcAnswer)> send);
 
 }  // namespace vantoro

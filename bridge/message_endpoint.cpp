@@ -181,7 +181,7 @@ void handle_posted_message(std::string_view text, std::string_view frame_url, co
     request.invoke_key = std::move(message->invoke_key);
     const std::uint32_t callback = request.callback, error = request.error;
     dispatcher.dispatch(target, std::move(request),
-                        Responder([evaluate = std::move(evaluate), callback, error](BridgeResponse response) {
+                        BridgeResponder([evaluate = std::move(evaluate), callback, error](BridgeResponse response) {
                             evaluate(render_run_callback(response, callback, error));
                         }));
 }

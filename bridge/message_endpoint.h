@@ -21,7 +21,7 @@ struct PostedMessage {
     std::uint32_t callback = 0;
     std::uint32_t error = 0;
     nlohmann::json payload;
-    HeaderList headers;
+    BridgeHeaders headers;
     bool custom_protocol_ipc_blocked = false;
     std::string invoke_key;
 };

@@ -9,12 +9,12 @@ bool ascii_iequals(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-void HeaderList::set(std::string_view name, std::string value) {
+void BridgeHeaders::set(std::string_view name, std::string value) {
     std::erase_if(items_, [&](const auto& item) { return ascii_iequals(item.first, name); });
     items_.emplace_back(std::string(name), std::move(value));
 }
 
-const std::string* HeaderList::find(std::string_view name) const {
+const std::string* BridgeHeaders::find(std::string_view name) const {
     for (const auto& [key, value] : items_)
         if (ascii_iequals(key, name)) return &value;
     return nullptr;

@@ -14,7 +14,7 @@
 namespace vantoro {
 
 // Request headers in arrival order; names compare without regard to ASCII case.
-class HeaderList {
+class BridgeHeaders {
 public:
     void add(std::string name, std::string value) { items_.emplace_back(std::move(name), std::move(value)); }
     // Replaces every header of that name with one.
@@ -38,7 +38,7 @@ struct BridgeRequest {
     std::uint32_t error = 0;
     Url origin;
     RequestBody body = nlohmann::json::object();
-    HeaderList headers;
+    BridgeHeaders headers;
     std::string invoke_key;
 };
 

@@ -8,9 +8,9 @@ BridgeResponse BridgeResponse::error(const nlohmann::json& value) {
 
 BridgeResponse BridgeResponse::refusal(std::string_view message) { return error(nlohmann::json(std::string(message))); }
 
-Responder::Responder(Send send) : state_(std::make_unique<State>()) { state_->send = std::move(send); }
+BridgeResponder::BridgeResponder(Send send) : state_(std::make_unique<State>()) { state_->send = std::move(send); }
 
-void Responder::respond(BridgeResponse response) {
+void BridgeResponder::respond(BridgeResponse response) {
     if (!state_ || state_->used.exchange(true)) return;
     // Release the sender with the call so nothing it captured outlives the answer.
     Send send = std::move(state_->send);
@@ -18,6 +18,6 @@ void Responder::respond(BridgeResponse response) {
     if (send) send(std::move(response));
 }
 
-bool Responder::answered() const { return state_ && state_->used.load(); }
+bool BridgeResponder::answered() const { return state_ && state_->used.load(); }
 
 }  // namespace vantoro

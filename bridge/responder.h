@@ -26,16 +26,16 @@ struct BridgeResponse {
 
 // One-shot and movable to any thread: the first respond() sends, later ones do nothing,
 // and destroying it unanswered sends nothing at all.
-class Responder {
+class BridgeResponder {
 public:
     using Send = std::function<void(BridgeResponse)>;
 
-    Responder() = default;
-    explicit Responder(Send send);
-    Responder(Responder&&) noexcept = default;
-    Responder& operator=(Responder&&) noexcept = default;
-    Responder(const Responder&) = delete;
-    Responder& operator=(const Responder&) = delete;
+    BridgeResponder() = default;
+    explicit BridgeResponder(Send send);
+    BridgeResponder(BridgeResponder&&) noexcept = default;
+    BridgeResponder& operator=(BridgeResponder&&) noexcept = default;
+    BridgeResponder(const BridgeResponder&) = delete;
+    BridgeResponder& operator=(const BridgeResponder&) = delete;
 
     void respond(BridgeResponse response);
     bool answered() const;

@@ -109,7 +109,7 @@ const char* reason_phrase(int status) {
     }
 }
 
-void finish(WebKitURISchemeRequest* request, const SchemeAnswer& answer) {
+void finish(WebKitURISchemeRequest* request, const IpcAnswer& answer) {
     GBytes* bytes = g_bytes_new(answer.body.data(), answer.body.size());
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     g_bytes_unref(bytes);
@@ -141,8 +141,8 @@ std::string read_body(WebKitURISchemeRequest* request) {
     return body;
 }
 
-SchemeRequest scheme_request(WebKitURISchemeRequest* request) {
-    SchemeRequest out;
+IpcRequest ipc_scheme_request(WebKitURISchemeRequest* request) {
+    IpcRequest out;
     const char* method = webkit_uri_scheme_request_get_http_method(request);
     out.method = method ? method : "GET";
     const char* path = webkit_uri_scheme_request_get_path(request);
@@ -171,8 +171,8 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
     if (ours) g_object_unref(ours);
 
     auto ref = std::make_shared<RequestRef>(request);
-    handle_ipc_request(scheme_request(request), present ? &view->target : nullptr, view->bridge->dispatcher(),
-                       [ref](SchemeAnswer answer) {
+    handle_ipc_request(ipc_scheme_request(request), present ? &view->target : nullptr, view->bridge->dispatcher(),
+                       [ref](IpcAnswer answer) {
                            // WebKit objects are main-thread only.
                            on_main([ref, answer = std::move(answer)]() {
                                // A request whose page has gone has no one to answer.

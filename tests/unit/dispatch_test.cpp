@@ -27,14 +27,14 @@ struct Harness {
 
     // The answer, or nothing when dispatch stayed silent.
     std::optional<BridgeResponse> call(const char* origin, std::string command, std::string key = kKey,
-                                       HeaderList headers = {}) {
+                                       BridgeHeaders headers = {}) {
         BridgeRequest r;
         r.command = std::move(command);
         r.origin = url(origin);
         r.invoke_key = std::move(key);
         r.headers = std::move(headers);
         std::optional<BridgeResponse> out;
-        dispatcher.dispatch({"main", "main"}, std::move(r), Responder([&](BridgeResponse a) { out = std::move(a); }));
+        dispatcher.dispatch({"main", "main"}, std::move(r), BridgeResponder([&](BridgeResponse a) { out = std::move(a); }));
         return out;
     }
 };
@@ -101,10 +101,10 @@ TEST(Dispatch, wrong_key_log_line_names_neither_key) {
 
 TEST(Dispatch, channel_fetch_answers_from_the_store) {
     Harness h;
-    HeaderList id;
+    BridgeHeaders id;
     id.add("vantoro-channel-id", "7");
     EXPECT_EQ(refusal_text(h.call("https://a.test/", "plugin:channel|fetch", kKey, id)), "data not found");
-    HeaderList junk;
+    BridgeHeaders junk;
     junk.add("Vantoro-Channel-Id", "seven");
     EXPECT_EQ(refusal_text(h.call("https://a.test/", "plugin:channel|fetch", kKey, junk)), "missing channel id header");
 
@@ -136,7 +136,7 @@ TEST(Dispatch, granted_commands_reach_groups_and_their_refusals) {
 
 TEST(Dispatch, app_handler_gets_local_commands_and_may_answer) {
     Harness h;
-    h.dispatcher.set_app_handler([](BridgeRequest& r, Responder& responder) {
+    h.dispatcher.set_app_handler([](BridgeRequest& r, BridgeResponder& responder) {
         if (r.command != "ping") return false;
         responder.respond(BridgeResponse::json(R"("pong")"));
         return true;
@@ -174,17 +174,17 @@ TEST(ConstantTimeEquals, equal_only_for_identical_bytes) {
     EXPECT_FALSE(constant_time_equals(std::string_view("abc\0", 4), "abc"));
 }
 
-TEST(Responder, one_shot_from_any_thread_and_silent_when_dropped) {
+TEST(BridgeResponder, one_shot_from_any_thread_and_silent_when_dropped) {
     int sent = 0;
     {
-        Responder dropped([&](BridgeResponse) { ++sent; });
+        BridgeResponder dropped([&](BridgeResponse) { ++sent; });
     }
     EXPECT_EQ(sent, 0);
 
     std::atomic<int> answers{0};
     auto probe = std::make_shared<int>(0);
     std::weak_ptr<int> watch = probe;
-    Responder r([&answers, probe = std::move(probe)](BridgeResponse) { ++answers; });
+    BridgeResponder r([&answers, probe = std::move(probe)](BridgeResponse) { ++answers; });
     std::thread worker([r = std::move(r)]() mutable {
         r.respond(BridgeResponse::json("1"));
         r.respond(BridgeResponse::json("2"));

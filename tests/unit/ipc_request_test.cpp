@@ -13,8 +13,8 @@ namespace {
 
 const std::string kKey = "k3y-0123456789abcdef";
 
-SchemeRequest good_post() {
-    SchemeRequest r;
+IpcRequest good_post() {
+    IpcRequest r;
     r.method = "POST";
     r.path = "/plugin%3Awebview%7Cprint";
     r.headers.add("Content-Type", "application/json");
@@ -60,9 +60,9 @@ TEST(IpcRequestParser, every_failure_row_answers_its_message) {
          "content type text/html is not implemented"},
     };
     for (const FailureRow& row : rows) {
-        SchemeRequest r = good_post();
+        IpcRequest r = good_post();
         if (row.remove) {
-            HeaderList kept;
+            BridgeHeaders kept;
             for (const auto& [n, v] : r.headers.items())
                 if (n != row.remove) kept.add(n, v);
             r.headers = kept;
@@ -80,7 +80,7 @@ TEST(IpcRequestParser, every_failure_row_answers_its_message) {
 
 TEST(IpcRequestParser, failures_are_reported_in_order) {
     // Every header is wrong; the key comes first.
-    SchemeRequest r;
+    IpcRequest r;
     r.method = "POST";
     r.path = "/x";
     r.headers.add("Content-Type", "text/html");
@@ -123,8 +123,8 @@ TEST(IpcRequestParser, body_follows_the_content_type) {
         {"appl\x01", "raw", false, {}},  // not printable: bytes
     };
     for (const Row& row : rows) {
-        SchemeRequest r = good_post();
-        HeaderList kept;
+        IpcRequest r = good_post();
+        BridgeHeaders kept;
         for (const auto& [n, v] : r.headers.items())
             if (n != "Content-Type") kept.add(n, v);
         r.headers = kept;
@@ -142,7 +142,7 @@ TEST(IpcRequestParser, body_follows_the_content_type) {
 }
 
 TEST(IpcRequestParser, command_is_percent_decoded_after_one_slash) {
-    SchemeRequest r = good_post();
+    IpcRequest r = good_post();
     r.path = "//a%20b%7C%2F";
     EXPECT_EQ(parse_ipc_request(r)->command, "/a b|/");
 }
@@ -156,14 +156,14 @@ protected:
     DispatchTarget target{"main", "main"};
     void SetUp() override { register_builtin_groups(dispatcher, channels); }
 
-    std::optional<SchemeAnswer> handle(const SchemeRequest& r, const DispatchTarget* t) {
-        std::optional<SchemeAnswer> out;
-        handle_ipc_request(r, t, dispatcher, [&](SchemeAnswer a) { out = std::move(a); });
+    std::optional<IpcAnswer> handle(const IpcRequest& r, const DispatchTarget* t) {
+        std::optional<IpcAnswer> out;
+        handle_ipc_request(r, t, dispatcher, [&](IpcAnswer a) { out = std::move(a); });
         return out;
     }
 };
 
-void expect_cors(const SchemeAnswer& a) {
+void expect_cors(const IpcAnswer& a) {
     ASSERT_NE(a.headers.find("Access-Control-Allow-Origin"), nullptr);
     EXPECT_EQ(*a.headers.find("Access-Control-Allow-Origin"), "*");
     ASSERT_NE(a.headers.find("Access-Control-Expose-Headers"), nullptr);
@@ -171,7 +171,7 @@ void expect_cors(const SchemeAnswer& a) {
 }
 
 TEST_F(IpcEndpoint, methods_and_missing_webview) {
-    SchemeRequest r = good_post();
+    IpcRequest r = good_post();
     r.method = "OPTIONS";
     auto preflight = handle(r, &target);
     ASSERT_TRUE(preflight);
@@ -196,8 +196,8 @@ TEST_F(IpcEndpoint, methods_and_missing_webview) {
 }
 
 TEST_F(IpcEndpoint, malformed_call_is_500_text) {
-    SchemeRequest r = good_post();
-    HeaderList kept;
+    IpcRequest r = good_post();
+    BridgeHeaders kept;
     for (const auto& [n, v] : r.headers.items())
         if (n != "Origin") kept.add(n, v);
     r.headers = kept;
@@ -219,18 +219,18 @@ TEST_F(IpcEndpoint, refusal_is_a_200_error_answer) {
 }
 
 TEST_F(IpcEndpoint, wrong_invoke_key_gets_no_answer) {
-    SchemeRequest r = good_post();
+    IpcRequest r = good_post();
     r.headers.set("Vantoro-Invoke-Key", "wrong-key-wrong-key-");
     EXPECT_FALSE(handle(r, &target));
     EXPECT_EQ(log.size(), 1u);
 }
 
 TEST(IpcAnswer, success_kinds_set_kind_and_type) {
-    SchemeAnswer json = ipc_answer(BridgeResponse::json("[1]"));
+    IpcAnswer json = ipc_answer(BridgeResponse::json("[1]"));
     EXPECT_EQ(*json.headers.find("Vantoro-Response"), "ok");
     EXPECT_EQ(*json.headers.find("Content-Type"), "application/json");
     EXPECT_EQ(json.body, "[1]");
-    SchemeAnswer bytes = ipc_answer(BridgeResponse::bytes(std::string("\0\1", 2)));
+    IpcAnswer bytes = ipc_answer(BridgeResponse::bytes(std::string("\0\1", 2)));
     EXPECT_EQ(*bytes.headers.find("Vantoro-Response"), "ok");
     EXPECT_EQ(*bytes.headers.find("Content-Type"), "application/octet-stream");
     EXPECT_EQ(bytes.body, std::string("\0\1", 2));  // bytes pass through unchanged
