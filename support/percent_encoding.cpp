@@ -54,16 +54,16 @@ bool in_encode_set(unsigned char byte, EncodeSet set) { return (kTable[byte] & b
 
 void percent_encode_append(std::string& out, std::string_view bytes, EncodeSet set) {
     const std::uint16_t m = bit(set);
-    for (char ch : bytes) {
-        auto b = static_cast<unsigned char>(ch);
-        if (kTable[b] & m) {
-            out += '%';
-            out += kHex[b >> 4];
-            out += kHex[b & 0xf];
-        } else {
-            out += ch;
-        }
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        auto b = static_cast<unsigned char>(bytes[i]);
+        if (!(kTable[b] & m)) continue;
+        out.append(bytes, start, i - start);
+        const char esc[3] = {'%', kHex[b >> 4], kHex[b & 0xf]};
+        out.append(esc, 3);
+        start = i + 1;
     }
+    out.append(bytes, start, bytes.size() - start);
 }
 
 std::string percent_encode_component(std::string_view text) {

@@ -232,9 +232,17 @@ Result<std::string> parse_host(std::string_view in, bool not_special) {
         percent_encode_append(out, in, EncodeSet::c0_control);
         return out;
     }
-    std::string decoded = in.find('%') == std::string_view::npos ? std::string(in) : percent_decode(in);
-    if (!is_valid_utf8(decoded)) decoded = utf8_lossy(decoded);
-    auto ascii = domain_to_ascii(decoded);
+    std::string decoded;
+    std::string_view domain = in;
+    if (in.find('%') != std::string_view::npos) {
+        decoded = percent_decode(in);
+        domain = decoded;
+    }
+    if (!is_valid_utf8(domain)) {
+        decoded = utf8_lossy(domain);
+        domain = decoded;
+    }
+    auto ascii = domain_to_ascii(domain);
     if (!ascii) return ascii;
     for (char c : *ascii)
         if (is_forbidden_domain(static_cast<unsigned char>(c))) return make_error("forbidden domain code point");
@@ -264,6 +272,18 @@ enum class State {
     relative_slash, special_authority_slashes, special_authority_ignore_slashes, authority, host,
     port, file, file_slash, file_host, path_start, path, opaque_path, query, fragment,
 };
+
+// A set of bytes for scanning runs; find_first_of would search the set per byte.
+struct ByteSet {
+    std::array<bool, 256> has{};
+    constexpr explicit ByteSet(std::string_view bytes) {
+        for (char c : bytes) has[static_cast<unsigned char>(c)] = true;
+    }
+};
+constexpr ByteSet kAuthorityStops{"@/?#\\"};
+constexpr ByteSet kHostStops{":[]/?#\\"};
+constexpr ByteSet kSpecialPathStops{"/?#\\"};
+constexpr ByteSet kPathStops{"/?#"};
 
 bool is_c0_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
@@ -297,6 +317,15 @@ Result<Url> parse_url(std::string_view raw, const Url* base) {
         return i >= 0 && i < n ? static_cast<unsigned char>(in[static_cast<std::size_t>(i)]) : kEof;
     };
     auto from = [&](std::ptrdiff_t i) { return i < n ? in.substr(static_cast<std::size_t>(i)) : std::string_view{}; };
+
+    // End of the run from `i` that holds none of `stops`; states copy such runs at once.
+    auto run_end = [&](std::ptrdiff_t i, const ByteSet& stops) {
+        while (i < n && !stops.has[static_cast<unsigned char>(in[static_cast<std::size_t>(i)])]) ++i;
+        return i;
+    };
+    auto chunk = [&](std::ptrdiff_t i, std::ptrdiff_t end) {
+        return in.substr(static_cast<std::size_t>(i), static_cast<std::size_t>(end - i));
+    };
 
     Url url;
     State state = State::scheme_start;
@@ -459,7 +488,9 @@ Result<Url> parse_url(std::string_view raw, const Url* base) {
                     buffer.clear();
                     state = State::host;
                 } else {
-                    buffer += static_cast<char>(c);
+                    auto end = run_end(p, kAuthorityStops);
+                    buffer += chunk(p, end);
+                    p = end - 1;
                 }
                 break;
 
@@ -482,7 +513,9 @@ Result<Url> parse_url(std::string_view raw, const Url* base) {
                 } else {
                     if (c == '[') inside_brackets = true;
                     if (c == ']') inside_brackets = false;
-                    buffer += static_cast<char>(c);
+                    auto end = std::max(run_end(p, kHostStops), p + 1);
+                    buffer += chunk(p, end);
+                    p = end - 1;
                 }
                 break;
 
@@ -614,7 +647,9 @@ Result<Url> parse_url(std::string_view raw, const Url* base) {
                         state = State::fragment;
                     }
                 } else {
-                    percent_encode_append(buffer, in.substr(static_cast<std::size_t>(p), 1), EncodeSet::path);
+                    auto end = run_end(p, special ? kSpecialPathStops : kPathStops);
+                    percent_encode_append(buffer, chunk(p, end), EncodeSet::path);
+                    p = end - 1;
                 }
                 break;
 
@@ -707,9 +742,15 @@ std::string Url::origin() const {
         return "null";
     }
     if (scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp") {
-        std::string out = scheme;
+        std::string out;
+        out.reserve(scheme.size() + 3 + (host ? host->size() : 0) + 6);
+        out += scheme;
         out += "://";
-        out += host_string();
+        if (host) out += *host;
+        if (port) {
+            out += ':';
+            out += std::to_string(*port);
+        }
         return out;
     }
     return "null";
