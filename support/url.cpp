@@ -488,7 +488,7 @@ Result<Url> parse_url(std::string_view raw, const Url* base) {
                     buffer.clear();
                     state = State::host;
                 } else {
-                    auto end = run_end(p, kAuthorityStops);
+                    auto end = std::max(run_end(p, kAuthorityStops), p + 1);  // steps over a '\\' of a non-special URL
                     buffer += chunk(p, end);
                     p = end - 1;
                 }
