@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "bridge/events.h"
+#include "bridge/page_scripts.h"
 #include "tests/engine/harness.h"
 
 namespace vantoro::test {
@@ -212,6 +214,55 @@ TEST(BridgeEngine, invoke_key_differs_between_starts_and_stays_off_stderr) {
         EXPECT_EQ(run.stderr_text.find(key), std::string::npos);
     }
     EXPECT_NE(keys[0], keys[1]);
+}
+
+TEST(BridgeEngine, page_helpers_payload_encoding_and_event_path) {
+    HttpServer server;
+    server.html("/", "<!doctype html><title>helpers</title>");
+    EngineRun run = run_engine(at(server.url("/")), [&](Engine& e) {
+        EXPECT_EQ(e.js("const b = window.__VANTORO_BRIDGE__;"
+                       "const warnings = []; const original = console.warn;"
+                       "console.warn = (...args) => warnings.push(args);"
+                       "b.runCallback(12345, 'late answer');"
+                       "console.warn = original;"
+                       "let runs = 0; const id = b.transformCallback(() => ++runs, true);"
+                       "b.runCallback(id, 1); const stillThere = b.callbacks.has(id);"
+                       "return [b.convertFileSrc('a b/c'), b.convertFileSrc('plugin:x|y', 'ipc'), warnings.length,"
+                       " runs, stillThere, Object.isFrozen(b.__VANTORO_PATTERN__), b.__VANTORO_PATTERN__.pattern]"),
+                  nlohmann::json::parse(R"(["asset://localhost/a%20b%2Fc","ipc://localhost/plugin%3Ax%7Cy",1,1,
+                                           false,true,"brownfield"])"));
+        // Bytes go by the raw path and are refused like anything else.
+        EXPECT_EQ(e.js(settle("window.__VANTORO_BRIDGE__.invoke('my_command', new Uint8Array([1, 2, 3]))")),
+                  refused("Command my_command not allowed by ACL"));
+
+        const std::string encoder(embedded::payload_encoder);
+        EXPECT_EQ(e.js("const encode = " + encoder + ";"
+                       "const json = (p) => { const r = encode(p); return [r.contentType, r.data]; };"
+                       "const bytes = (p) => { const r = encode(p); return [r.contentType, Array.from(new Uint8Array("
+                       "  r.data.buffer || r.data))]; };"
+                       "return [json({ m: new Map([['a', 1]]), u: new Uint8Array([7, 8]), b: new Uint8Array([9]).buffer,"
+                       "  t: { __toIpc: () => 'converted' } }), bytes([1, 2, 300]), bytes(new Uint8Array([5])).at(0)]"),
+                  nlohmann::json::parse(R"([["application/json","{\"m\":{\"a\":1},\"u\":[7,8],\"b\":[9],\"t\":\"converted\"}"],
+                                           ["application/octet-stream",[1,2,44]],"application/octet-stream"])"));
+
+        // The shell-to-page event path, run with a listener record as an answered listen
+        // would store it (listen itself is refused here).
+        EXPECT_EQ(e.js("window.seen = [];"
+                       "window.handler = window.__VANTORO_BRIDGE__.transformCallback((ev) => window.seen.push(ev));" +
+                       render_listen_script("vantoro://theme-changed", 3, 0, {{"kind", "Any"}}) +
+                       "return Object.getPrototypeOf(window.__internal_unstable_listeners_object_id__)"),
+                  nullptr);
+        EXPECT_EQ(e.js("const record = window.__internal_unstable_listeners_object_id__['vantoro://theme-changed'][3];"
+                       "Object.defineProperty(window.__internal_unstable_listeners_object_id__['vantoro://theme-changed'],"
+                       "  4, { value: { target: record.target, handlerId: window.handler }, configurable: true });" +
+                       render_event_emit_script("vantoro://theme-changed", "dark", {3, 4}) +
+                       "return window.seen"),
+                  nlohmann::json::parse(R"([{"event":"vantoro://theme-changed","payload":"dark","id":4}])"));
+        EXPECT_EQ(e.js("window.__VANTORO_EVENTS__.unregisterListener('vantoro://theme-changed', 4);"
+                       "return window.__VANTORO_BRIDGE__.callbacks.has(window.handler)"),
+                  false);
+    });
+    EXPECT_EQ(run.exit_code, 0);
 }
 
 }  // namespace
