@@ -318,7 +318,51 @@ void on_drag_leave(GtkDropTarget*, gpointer data) {
     st->drag_entered = false;
 }
 
+// GTK hands a drag to every drop target under the pointer, whatever their phase, so the
+// web view's own target must refuse file drags for the page to see nothing of them. Its
+// "accept" handler answers first; for a file drag it is blocked for that one emission
+// (by a hook that runs before handlers) and ours refuses instead.
+constexpr const char* kEngineAcceptKey = "vantoro-engine-accept-handler";
+
+bool offers_files(GdkDrop* drop) {
+    return drop && gdk_content_formats_contain_gtype(gdk_drop_get_formats(drop), GDK_TYPE_FILE_LIST);
+}
+
+gboolean before_accept(GSignalInvocationHint*, guint n, const GValue* params, gpointer) {
+    if (n < 2) return TRUE;
+    GObject* target = G_OBJECT(g_value_get_object(&params[0]));
+    const auto handler = gulong(reinterpret_cast<uintptr_t>(g_object_get_data(target, kEngineAcceptKey)));
+    if (handler && offers_files(GDK_DROP(g_value_get_object(&params[1])))) g_signal_handler_block(target, handler);
+    return TRUE;  // stay installed
+}
+
+gboolean refuse_file_drags(GtkDropTargetAsync* target, GdkDrop* drop, gpointer) {
+    const auto handler = gulong(reinterpret_cast<uintptr_t>(g_object_get_data(G_OBJECT(target), kEngineAcceptKey)));
+    if (!offers_files(drop)) return TRUE;  // not reached first: the engine's answer wins
+    if (handler) g_signal_handler_unblock(target, handler);
+    return FALSE;
+}
+
+void keep_file_drags_from_the_engine(WebKitWebView* view) {
+    const guint accept = g_signal_lookup("accept", GTK_TYPE_DROP_TARGET_ASYNC);
+    static const gulong hook = g_signal_add_emission_hook(accept, 0, before_accept, nullptr, nullptr);
+    (void)hook;
+    GListModel* controllers = gtk_widget_observe_controllers(GTK_WIDGET(view));
+    const guint n = g_list_model_get_n_items(controllers);
+    for (guint i = 0; i < n; ++i) {
+        GObject* c = G_OBJECT(g_list_model_get_item(controllers, i));
+        if (GTK_IS_DROP_TARGET_ASYNC(c)) {
+            const gulong engine = g_signal_handler_find(c, G_SIGNAL_MATCH_ID, accept, 0, nullptr, nullptr, nullptr);
+            g_object_set_data(c, kEngineAcceptKey, reinterpret_cast<gpointer>(uintptr_t(engine)));
+            g_signal_connect(c, "accept", G_CALLBACK(refuse_file_drags), nullptr);
+        }
+        g_object_unref(c);
+    }
+    g_object_unref(controllers);
+}
+
 void install_drop_target(EventsState* st) {
+    keep_file_drags_from_the_engine(st->webview);
     GtkDropTarget* target = gtk_drop_target_new(GDK_TYPE_FILE_LIST, GDK_ACTION_COPY);
     gtk_drop_target_set_preload(target, TRUE);
     // Capture phase: the web view never sees the drag, so it neither navigates to the

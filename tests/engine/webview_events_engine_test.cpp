@@ -13,6 +13,7 @@
 #include <string>
 
 #include "shell/gtk/gtk_webview_events.h"
+#include "shell/zoom_script.h"
 #include "tests/engine/harness.h"
 
 namespace vantoro::test {
@@ -200,6 +201,94 @@ TEST(WebViewEvents, scripts_the_shell_asks_for_after_the_first_commit_run_at_onc
     EXPECT_EQ(run.exit_code, 0);
 }
 
+// Records what the window emits, standing in for the bridge's event channel.
+struct RecordingSink : ShellEventSink {
+    std::vector<std::pair<std::string, ShellEvent>> events;
+    void emit_to(const std::string& label, const ShellEvent& event) override { events.emplace_back(label, event); }
+};
+
+TEST(WebViewEvents, file_drags_become_shell_events_and_never_reach_the_page) {
+    HttpServer server;
+    server.html("/", "<!doctype html><body style='height:100vh'><script>window.seen = [];"
+                     "for (const t of ['dragenter', 'dragover', 'drop']) addEventListener(t, e => seen.push(t));"
+                     "</script></body>");
+    const std::string dir = make_temp_dir();
+    const std::string file = dir + "/dropped.txt";
+    std::ofstream(file) << "x";
+    PrivateDisplay display;
+    ASSERT_TRUE(display.ok());
+    EngineRun run = run_engine(at(server.url("/"), {{"DISPLAY", display.name()}}), [&](Engine& e) {
+        RecordingSink sink;
+        gtk::set_shell_event_sink(e.webview(), &sink);
+        struct Unset {
+            WebKitWebView* view;
+            ~Unset() { gtk::set_shell_event_sink(view, nullptr); }
+        } unset{e.webview()};
+
+        // A small window of our own offers the file, as a file manager would.
+        GtkWidget* source_window = gtk_window_new();
+        GtkWidget* label = gtk_label_new("drag me");
+        gtk_widget_set_size_request(label, 120, 120);
+        gtk_window_set_child(GTK_WINDOW(source_window), label);
+        GtkDragSource* drag = gtk_drag_source_new();
+        GFile* gfile = g_file_new_for_path(file.c_str());
+        GSList* files = g_slist_append(nullptr, gfile);
+        GdkFileList* list = gdk_file_list_new_from_list(files);
+        gtk_drag_source_set_content(drag, gdk_content_provider_new_typed(GDK_TYPE_FILE_LIST, list));
+        gtk_drag_source_set_actions(drag, GDK_ACTION_COPY);
+        gtk_widget_add_controller(label, GTK_EVENT_CONTROLLER(drag));
+        gtk_window_present(GTK_WINDOW(source_window));
+        e.wait_until([&] { return gtk_widget_get_mapped(source_window); });
+        e.spin(0.3);
+        GdkSurface* s = gtk_native_get_surface(GTK_NATIVE(source_window));
+        XMoveWindow(gdk_x11_display_get_xdisplay(gdk_surface_get_display(s)), gdk_x11_surface_get_xid(s), 1300, 100);
+        e.spin(0.3);
+
+        bool began = false;
+        g_signal_connect(drag, "drag-begin", G_CALLBACK(+[](GtkDragSource*, GdkDrag*, gpointer b) {
+                             *static_cast<bool*>(b) = true;
+                         }),
+                         &began);
+        // Step by step, so GTK sees the drag threshold crossed and the pointer arrive.
+        std::system("xdotool mousemove 1360 160 mousedown 1");
+        e.spin(0.2);
+        for (int x = 1350; x > 600; x -= 50) {
+            std::system(("xdotool mousemove " + std::to_string(x) + " 200").c_str());
+            e.spin(0.05);
+        }
+        ASSERT_TRUE(began);
+        std::system("xdotool mousemove 600 320");
+        e.spin(0.5);
+        std::system("xdotool mouseup 1");
+        e.wait_until([&] { return !sink.events.empty() && sink.events.back().second.name == kDragDropEvent; }, 5);
+        e.spin(0.3);
+
+        ASSERT_GE(sink.events.size(), 3u);
+        EXPECT_EQ(sink.events.front().first, "main");
+        EXPECT_EQ(sink.events.front().second.name, kDragEnterEvent);
+        EXPECT_EQ(sink.events.front().second.payload["paths"], nlohmann::json::array({file}));
+        const ShellEvent& drop = sink.events.back().second;
+        EXPECT_EQ(drop.name, kDragDropEvent);
+        EXPECT_EQ(drop.payload["paths"], nlohmann::json::array({file}));
+        EXPECT_TRUE(drop.payload["position"]["x"].is_number_integer());
+        bool saw_over = false;
+        for (const auto& [label_name, ev] : sink.events)
+            if (ev.name == kDragOverEvent) {
+                saw_over = true;
+                EXPECT_FALSE(ev.payload.contains("paths"));
+            }
+        EXPECT_TRUE(saw_over);
+        EXPECT_EQ(e.js("return window.seen"), nlohmann::json::array());
+        EXPECT_EQ(uri_of(e), server.url("/"));
+
+        gtk_window_destroy(GTK_WINDOW(source_window));
+        g_slist_free(files);
+        g_object_unref(gfile);
+        g_boxed_free(GDK_TYPE_FILE_LIST, list);
+    });
+    EXPECT_EQ(run.exit_code, 0);
+}
+
 const char* kHistoryPage = R"(<!doctype html><body style="height:2000px">
 <script>
 window.log = [];
@@ -270,6 +359,50 @@ TEST(WebViewEvents, zoom_keys_and_control_scrolling_leave_the_zoom_at_one) {
         EXPECT_GE(e.js("return window.keys").get<int>(), 6);  // the keys did reach the page
         EXPECT_EQ(webkit_web_view_get_zoom_level(e.webview()), 1.0);
         EXPECT_EQ(e.js("return [innerWidth, devicePixelRatio]"), before);
+    });
+    EXPECT_EQ(run.exit_code, 0);
+}
+
+// The script a window with zoom keys on would get, run against a stand-in window object.
+TEST(WebViewEvents, the_zoom_key_script_steps_by_a_fifth_and_clamps) {
+    HttpServer server;
+    server.html("/", "<!doctype html>zoom");
+    EngineRun run = run_engine(at(server.url("/")), [&](Engine& e) {
+        WindowDefinition def;
+        EXPECT_FALSE(zoom_script(def));
+        def.zoom_hotkeys_enabled = true;
+        const auto script = zoom_script(def);
+        ASSERT_TRUE(script);
+        const nlohmann::json levels = e.js("const calls = [], on = {};"
+                                           "const fake = {addEventListener: (t, f) => { on[t] = f; },"
+                                           "  __VANTORO_BRIDGE__: {invoke: (cmd, args) => { calls.push([cmd, args.value]);"
+                                           "    return Promise.reject('refused'); }}};"
+                                           "new Function('window', " + nlohmann::json(*script).dump() + ")(fake);"
+                                           "const key = (k, ctrl = true) => on.keydown({key: k, ctrlKey: ctrl});"
+                                           "key('='); key('+'); key('-'); key('x'); key('=', false); key('0');"
+                                           "for (let i = 0; i < 60; i++) key('=');"
+                                           "const high = calls[calls.length - 1][1];"
+                                           "for (let i = 0; i < 60; i++) key('-');"
+                                           "const low = calls[calls.length - 1][1];"
+                                           "let prevented = 0;"
+                                           "const wheel = (dy, ctrl = true) => on.wheel({deltaY: dy, ctrlKey: ctrl,"
+                                           "  preventDefault: () => prevented++});"
+                                           "key('0'); wheel(-1); wheel(3); wheel(-1, false);"
+                                           "return {first: calls.slice(0, 4), high, low, last: calls.slice(-3).map(c => c[1]),"
+                                           "        prevented, count: calls.length};");
+        ASSERT_TRUE(levels.is_object()) << levels.dump();
+        EXPECT_EQ(levels["first"][0][0], "plugin:webview|set_webview_zoom");
+        EXPECT_NEAR(levels["first"][0][1].get<double>(), 1.2, 1e-9);
+        EXPECT_NEAR(levels["first"][1][1].get<double>(), 1.4, 1e-9);
+        EXPECT_NEAR(levels["first"][2][1].get<double>(), 1.2, 1e-9);
+        EXPECT_EQ(levels["first"][3][1], 1);  // "x" and an unmodified "=" changed nothing
+        EXPECT_EQ(levels["high"], 10);
+        EXPECT_NEAR(levels["low"].get<double>(), 0.2, 1e-9);
+        EXPECT_EQ(levels["last"][0], 1);
+        EXPECT_NEAR(levels["last"][1].get<double>(), 1.2, 1e-9);
+        EXPECT_NEAR(levels["last"][2].get<double>(), 1.0, 1e-9);
+        EXPECT_EQ(levels["prevented"], 2);
+        EXPECT_EQ(levels["count"], 4 + 120 + 3);
     });
     EXPECT_EQ(run.exit_code, 0);
 }
