@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shell/downloads.h"
+#include "shell/gtk/gtk_bridge.h"
 #include "shell/gtk/gtk_webview_host.h"
 #include "shell/mouse_buttons.h"
 #include "shell/navigation.h"
@@ -40,7 +41,7 @@ struct EventsState {
     NavigationChain navigation = builtin_navigation_chain();
     std::vector<PageLoadHook> page_load_hooks;  // none of the built-in groups watches loads
     EarlyScriptQueue scripts;
-    ShellEventSink* sink = nullptr;
+    ShellEventSink* sink = nullptr;  // none: the bridge's event channel
     WebKitNetworkSession* session = nullptr;
     gulong download_handler = 0;
 
@@ -248,7 +249,13 @@ void post_shell_event(EventsState* st, ShellEvent event) {
         G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
             auto* p = static_cast<PostedEvent*>(data);
-            if (EventsState* s = state_of(p->webview); s && s->sink) s->sink->emit_to(s->window_label, p->event);
+            EventsState* s = state_of(p->webview);
+            if (!s) return G_SOURCE_REMOVE;
+            if (s->sink) {
+                s->sink->emit_to(s->window_label, p->event);
+            } else {
+                emit_event(s->window_label, p->event.name, p->event.payload);
+            }
             return G_SOURCE_REMOVE;
         },
         posted,

@@ -11,8 +11,8 @@ namespace vantoro::gtk {
 // Null before install_webview_events has run on this web view.
 EarlyScriptQueue* early_script_queue(WebKitWebView* webview);
 
-// Where shell events (drag and drop) are emitted; the bridge's event channel registers
-// itself here. Without a sink the events are dropped, as no page can listen for them.
+// Redirects the shell events (drag and drop) of this web view, which otherwise go to the
+// bridge's event channel; null restores that.
 void set_shell_event_sink(WebKitWebView* webview, ShellEventSink* sink);
 
 }  // namespace vantoro::gtk
