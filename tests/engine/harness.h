@@ -65,8 +65,7 @@ public:
     void close_window();
     bool window_open() const;
 
-private:
-    friend EngineRun run_engine(const EngineOptions&, std::function<void(Engine&)>);
+    // Set by the harness.
     gtk::WebViewHost* host_ = nullptr;
     gtk::GtkBackend* backend_ = nullptr;
     std::string data_dir_;

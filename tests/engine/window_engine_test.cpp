@@ -2,6 +2,10 @@
 
 #include "tests/engine/harness.h"
 
+// Xlib's macros clash with GoogleTest's names: included last.
+#include <gdk/x11/gdkx.h>
+#include <X11/Xlib.h>
+
 namespace vantoro::test {
 namespace {
 
@@ -21,6 +25,15 @@ TEST(MainWindow, has_the_configured_title_size_minimum_and_dark_appearance) {
         EXPECT_EQ(gtk_widget_get_width(view), 1280);
         EXPECT_EQ(gtk_widget_get_height(view), 800);
         EXPECT_EQ(e.js("return [innerWidth, innerHeight]"), nlohmann::json::array({1280, 800}));
+        // Centred on the virtual screen (no window manager: the work area is the screen).
+        GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(e.window()));
+        ASSERT_TRUE(GDK_IS_X11_SURFACE(surface));
+        Display* dpy = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+        int x = -1, y = -1;
+        ::Window child;
+        XTranslateCoordinates(dpy, gdk_x11_surface_get_xid(surface), DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+        EXPECT_EQ(x, (DisplayWidth(dpy, 0) - 1280) / 2);
+        EXPECT_EQ(y, (DisplayHeight(dpy, 0) - 800) / 2);
         EXPECT_EQ(e.js("return matchMedia('(prefers-color-scheme: dark)').matches"), true);
         // The page's title never becomes the window's.
         e.js("document.title = 'changed by the page'");
