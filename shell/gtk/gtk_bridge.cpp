@@ -10,6 +10,7 @@
 #include "bridge/ipc_request.h"
 #include "bridge/message_endpoint.h"
 #include "bridge/scripts.h"
+#include "shell/gtk/gtk_webview_events.h"
 #include "shell/gtk/gtk_webview_host.h"
 
 namespace vantoro::gtk {
@@ -38,6 +39,15 @@ Bridge& bridge_for(Shell& shell) {
     return *pb.bridge;
 }
 
+struct BridgeView;
+void emit_to_window(std::string_view window_label, const ShellEvent& event);
+
+// Hands the web view's shell events (drag and drop, theme) to the event path.
+class BridgeEventSink : public ShellEventSink {
+public:
+    void emit_to(const std::string& label, const ShellEvent& event) override { emit_to_window(label, event); }
+};
+
 // What the bridge knows about one web view. Owned by the web view's context (scheme
 // handler data) and content manager (signal data) through shared ownership; it holds
 // the web view only weakly, so nothing here keeps a closed page alive.
@@ -46,6 +56,7 @@ struct BridgeView {
     DispatchTarget target;
     WebKitUserContentManager* content = nullptr;  // not owned; identifies our web view
     GWeakRef webview;
+    BridgeEventSink sink;
 
     BridgeView() { g_weak_ref_init(&webview, nullptr); }
     ~BridgeView() { g_weak_ref_clear(&webview); }
@@ -207,6 +218,26 @@ void on_window_child(GObject* window, GParamSpec*, gpointer data) {
     if (!child || !WEBKIT_IS_WEB_VIEW(child)) return;
     if (webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(child)) != view->content) return;
     g_weak_ref_set(&view->webview, child);
+    // The web view's event hooks are installed right after it becomes the child; the
+    // sink is registered once they exist, before any native event can arrive.
+    g_idle_add_full(
+        G_PRIORITY_HIGH,
+        +[](gpointer data) -> gboolean {
+            std::shared_ptr<BridgeView>& v = static_cast<ViewHandle*>(data)->view;
+            if (WebKitWebView* webview = v->acquire()) {
+                set_shell_event_sink(webview, &v->sink);
+                g_object_unref(webview);
+            }
+            return G_SOURCE_REMOVE;
+        },
+        new ViewHandle{view}, free_view_handle);
+}
+
+void emit_to_window(std::string_view window_label, const ShellEvent& event) {
+    for (const auto& [label, weak] : views_by_label()) {
+        std::shared_ptr<BridgeView> view = weak.lock();
+        if (view && view->target.window_label == window_label) emit_event(label, event.name, event.payload);
+    }
 }
 
 }  // namespace
