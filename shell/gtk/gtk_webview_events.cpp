@@ -499,6 +499,13 @@ void install_webview_events(WebViewHost& host) {
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), st);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), st);
     // The document title is deliberately not watched: the window keeps its own title.
+    // A failed load is not handled: no substitute page, not even the engine's own error
+    // page, so the view keeps what it showed before (nothing, at start-up).
+    g_signal_connect(view, "load-failed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, char*, GError*, gpointer) -> gboolean {
+                         return TRUE;
+                     }),
+                     nullptr);
 
     WebKitNetworkSession* session = host.session ? host.session : webkit_web_view_get_network_session(view);
     if (session) {

@@ -90,8 +90,12 @@ TEST(MainWindow, an_unreachable_start_url_leaves_the_view_empty) {
     }
     EngineRun run = run_engine({.start_url = url, .wait_for_load = false}, [&](Engine& e) {
         e.spin(1.0);
+        // Nothing navigates elsewhere (the offline page included).
         const char* uri = webkit_web_view_get_uri(e.webview());
-        EXPECT_EQ(std::string(uri ? uri : ""), url);
+        EXPECT_TRUE(!uri || std::string(uri).empty() || std::string(uri) == url) << uri;
+        // No error page and no offline page: the view stays empty.
+        EXPECT_EQ(e.js("return document.documentElement ? document.documentElement.innerText : ''"), "");
+        EXPECT_EQ(e.js("return location.protocol"), "about:");
     });
     EXPECT_EQ(run.exit_code, 0);
 }
