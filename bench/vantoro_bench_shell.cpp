@@ -1,0 +1,88 @@
+// The product's own start-up and GTK back end, pointed at a page the benchmark serves.
+// Everything but the start URL is the product's, so its cost is the product's.
+//
+//   vantoro_bench_shell [--timing] URL
+// With --timing one line goes to standard error when the event loop is about to be
+// entered: "vantoro-timing: startup_us=N context_build_us=N context_wait_us=N" (the
+// time since main, the time building the context took, and the time main waited for
+// the context thread in total).
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "shell/assets.h"
+#include "shell/context.h"
+#include "shell/gtk/gtk_app.h"
+#include "shell/startup.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long micros_since(Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t).count();
+}
+
+struct Timing {
+    bool enabled = false;
+    Clock::time_point main_start;
+    long long build_us = 0;
+    long long wait_us = 0;
+};
+
+// Forwards to the real back end; notes the moment the loop is entered.
+class TimedBackend final : public vantoro::Backend {
+public:
+    TimedBackend(vantoro::gtk::GtkBackend& inner, Timing& timing) : inner_(inner), timing_(timing) {}
+    vantoro::Platform& platform() override { return inner_.platform(); }
+    vantoro::Result<void> construct(vantoro::Shell& shell) override { return inner_.construct(shell); }
+    vantoro::Result<int> run(vantoro::Shell& shell) override {
+        if (timing_.enabled) {
+            std::fprintf(stderr, "vantoro-timing: startup_us=%lld context_build_us=%lld context_wait_us=%lld\n",
+                         micros_since(timing_.main_start), timing_.build_us, timing_.wait_us);
+            std::fflush(stderr);
+        }
+        return inner_.run(shell);
+    }
+
+private:
+    vantoro::gtk::GtkBackend& inner_;
+    Timing& timing_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Timing timing;
+    timing.main_start = Clock::now();
+    std::string url;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--timing") == 0) timing.enabled = true;
+        else url = argv[i];
+    }
+    if (url.empty()) {
+        std::fprintf(stderr, "usage: vantoro_bench_shell [--timing] URL\n");
+        return 2;
+    }
+
+    vantoro::StartupSeams seams = vantoro::default_seams();
+    seams.build_context = [&timing, url] {
+        const Clock::time_point start = Clock::now();
+        vantoro::ContextOptions options;
+        options.start_url = url;
+        auto context = vantoro::build_context(vantoro::embedded_assets(), options);
+        timing.build_us = micros_since(start);
+        return context;
+    };
+    seams.run_on_thread = [&timing](std::function<void()> work, std::size_t stack) {
+        const Clock::time_point start = Clock::now();
+        auto started = vantoro::run_on_new_thread(std::move(work), stack);
+        timing.wait_us = micros_since(start);
+        return started;
+    };
+
+    vantoro::gtk::GtkBackend backend;
+    TimedBackend timed(backend, timing);
+    return vantoro::run_main(timed, seams);
+}
