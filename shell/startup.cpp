@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -42,6 +43,16 @@ Result<void> run_on_new_thread(std::function<void()> work, std::size_t stack_siz
     pthread_attr_t attr;
     if (int rc = pthread_attr_init(&attr)) return make_error(std::strerror(rc));
     int rc = pthread_attr_setstacksize(&attr, stack_size);
+#if defined(__linux__)
+    // The caller only waits for this thread, so its CPU is about to be free: starting
+    // there avoids queueing behind other work on a busy CPU (milliseconds under load).
+    if (int cpu = sched_getcpu(); rc == 0 && cpu >= 0) {
+        cpu_set_t here;
+        CPU_ZERO(&here);
+        CPU_SET(cpu, &here);
+        pthread_attr_setaffinity_np(&attr, sizeof here, &here);
+    }
+#endif
     ThreadWork w{std::move(work)};
     pthread_t thread{};
     if (rc == 0) rc = pthread_create(&thread, &attr, thread_main, &w);
