@@ -1,0 +1,183 @@
+// Declarations of the WebKit API the macOS back end uses, written from the public
+// documentation for the Linux compile check. Not a framework header: only what is called.
+#pragma once
+#import <AppKit/AppKit.h>
+
+@class WKWebView, WKWebViewConfiguration, WKFrameInfo, WKNavigation, WKDownload, WKUserContentController;
+
+@interface WKWebsiteDataStore : NSObject
++ (WKWebsiteDataStore*)defaultDataStore;
+@end
+
+@interface WKPreferences : NSObject
+@property(getter=isElementFullscreenEnabled) BOOL elementFullscreenEnabled API_AVAILABLE(macos(12.3));
+@end
+
+typedef NS_ENUM(NSInteger, WKUserScriptInjectionTime){
+    WKUserScriptInjectionTimeAtDocumentStart = 0,
+    WKUserScriptInjectionTimeAtDocumentEnd = 1,
+};
+
+@interface WKUserScript : NSObject
+- (instancetype)initWithSource:(NSString*)source
+                 injectionTime:(WKUserScriptInjectionTime)injectionTime
+              forMainFrameOnly:(BOOL)forMainFrameOnly;
+@end
+
+@interface WKFrameInfo : NSObject
+@property(readonly, getter=isMainFrame) BOOL mainFrame;
+@property(readonly, copy) NSURLRequest* request;
+@end
+
+@interface WKScriptMessage : NSObject
+@property(readonly, copy) id body;
+@property(readonly, copy) WKFrameInfo* frameInfo;
+@end
+
+@protocol WKScriptMessageHandler <NSObject>
+- (void)userContentController:(WKUserContentController*)userContentController
+      didReceiveScriptMessage:(WKScriptMessage*)message;
+@end
+
+@interface WKUserContentController : NSObject
+- (void)addUserScript:(WKUserScript*)userScript;
+- (void)addScriptMessageHandler:(id<WKScriptMessageHandler>)scriptMessageHandler name:(NSString*)name;
+- (void)removeScriptMessageHandlerForName:(NSString*)name;
+@end
+
+@protocol WKURLSchemeTask <NSObject>
+@property(readonly, copy) NSURLRequest* request;
+- (void)didReceiveResponse:(NSURLResponse*)response;
+- (void)didReceiveData:(NSData*)data;
+- (void)didFinish;
+- (void)didFailWithError:(NSError*)error;
+@end
+
+@protocol WKURLSchemeHandler <NSObject>
+- (void)webView:(WKWebView*)webView startURLSchemeTask:(id<WKURLSchemeTask>)urlSchemeTask;
+- (void)webView:(WKWebView*)webView stopURLSchemeTask:(id<WKURLSchemeTask>)urlSchemeTask;
+@end
+
+typedef NS_OPTIONS(NSUInteger, WKAudiovisualMediaTypes){WKAudiovisualMediaTypeNone = 0};
+
+@interface WKWebViewConfiguration : NSObject
+@property(strong) WKWebsiteDataStore* websiteDataStore;
+@property(strong) WKUserContentController* userContentController;
+@property(strong) WKPreferences* preferences;
+@property WKAudiovisualMediaTypes mediaTypesRequiringUserActionForPlayback;
+- (void)setURLSchemeHandler:(id<WKURLSchemeHandler>)urlSchemeHandler forURLScheme:(NSString*)urlScheme;
+@end
+
+@interface WKNavigation : NSObject
+@end
+
+@interface WKNavigationAction : NSObject
+@property(readonly, copy) NSURLRequest* request;
+@property(readonly) BOOL shouldPerformDownload API_AVAILABLE(macos(11.3));
+@end
+
+@interface WKNavigationResponse : NSObject
+@property(readonly) BOOL canShowMIMEType;
+@end
+
+typedef NS_ENUM(NSInteger, WKNavigationActionPolicy){
+    WKNavigationActionPolicyCancel = 0,
+    WKNavigationActionPolicyAllow = 1,
+    WKNavigationActionPolicyDownload API_AVAILABLE(macos(11.3)) = 2,
+};
+
+typedef NS_ENUM(NSInteger, WKNavigationResponsePolicy){
+    WKNavigationResponsePolicyCancel = 0,
+    WKNavigationResponsePolicyAllow = 1,
+    WKNavigationResponsePolicyDownload API_AVAILABLE(macos(11.3)) = 2,
+};
+
+@protocol WKDownloadDelegate <NSObject>
+- (void)download:(WKDownload*)download
+    decideDestinationUsingResponse:(NSURLResponse*)response
+                 suggestedFilename:(NSString*)suggestedFilename
+                 completionHandler:(void (^)(NSURL* _Nullable destination))completionHandler;
+@optional
+- (void)downloadDidFinish:(WKDownload*)download;
+- (void)download:(WKDownload*)download didFailWithError:(NSError*)error resumeData:(NSData* _Nullable)resumeData;
+@end
+
+API_AVAILABLE(macos(11.3))
+@interface WKDownload : NSObject
+@property(readonly) NSURLRequest* originalRequest;
+@property(weak) id<WKDownloadDelegate> delegate;
+@end
+
+@protocol WKNavigationDelegate <NSObject>
+@optional
+- (void)webView:(WKWebView*)webView
+    decidePolicyForNavigationAction:(WKNavigationAction*)navigationAction
+                    decisionHandler:(void (^)(WKNavigationActionPolicy))decisionHandler;
+- (void)webView:(WKWebView*)webView
+    decidePolicyForNavigationResponse:(WKNavigationResponse*)navigationResponse
+                      decisionHandler:(void (^)(WKNavigationResponsePolicy))decisionHandler;
+- (void)webView:(WKWebView*)webView
+    navigationAction:(WKNavigationAction*)navigationAction
+    didBecomeDownload:(WKDownload*)download API_AVAILABLE(macos(11.3));
+- (void)webView:(WKWebView*)webView
+    navigationResponse:(WKNavigationResponse*)navigationResponse
+     didBecomeDownload:(WKDownload*)download API_AVAILABLE(macos(11.3));
+- (void)webView:(WKWebView*)webView didCommitNavigation:(WKNavigation*)navigation;
+- (void)webView:(WKWebView*)webView didFinishNavigation:(WKNavigation*)navigation;
+- (void)webViewWebContentProcessDidTerminate:(WKWebView*)webView;
+@end
+
+@interface WKWindowFeatures : NSObject
+@end
+
+@interface WKOpenPanelParameters : NSObject
+@property(readonly) BOOL allowsMultipleSelection;
+@property(readonly) BOOL allowsDirectories;
+@end
+
+@interface WKSecurityOrigin : NSObject
+@end
+
+typedef NS_ENUM(NSInteger, WKMediaCaptureType){
+    WKMediaCaptureTypeCamera = 0,
+    WKMediaCaptureTypeMicrophone = 1,
+    WKMediaCaptureTypeCameraAndMicrophone = 2,
+};
+
+typedef NS_ENUM(NSInteger, WKPermissionDecision){
+    WKPermissionDecisionPrompt = 0,
+    WKPermissionDecisionGrant = 1,
+    WKPermissionDecisionDeny = 2,
+};
+
+@protocol WKUIDelegate <NSObject>
+@optional
+- (WKWebView*)webView:(WKWebView*)webView
+    createWebViewWithConfiguration:(WKWebViewConfiguration*)configuration
+               forNavigationAction:(WKNavigationAction*)navigationAction
+                    windowFeatures:(WKWindowFeatures*)windowFeatures;
+- (void)webView:(WKWebView*)webView
+    runOpenPanelWithParameters:(WKOpenPanelParameters*)parameters
+              initiatedByFrame:(WKFrameInfo*)frame
+             completionHandler:(void (^)(NSArray<NSURL*>* _Nullable URLs))completionHandler;
+- (void)webView:(WKWebView*)webView
+    requestMediaCapturePermissionForOrigin:(WKSecurityOrigin*)origin
+                          initiatedByFrame:(WKFrameInfo*)frame
+                                      type:(WKMediaCaptureType)type
+                           decisionHandler:(void (^)(WKPermissionDecision decision))decisionHandler
+    API_AVAILABLE(macos(12.0));
+@end
+
+@interface WKWebView : NSView
+- (instancetype)initWithFrame:(NSRect)frame configuration:(WKWebViewConfiguration*)configuration;
+@property(readonly, copy) WKWebViewConfiguration* configuration;
+@property(weak) id<WKNavigationDelegate> navigationDelegate;
+@property(weak) id<WKUIDelegate> UIDelegate;
+@property BOOL allowsBackForwardNavigationGestures;
+@property BOOL allowsLinkPreview;
+@property(readonly, copy) NSURL* URL;
+- (WKNavigation*)loadRequest:(NSURLRequest*)request;
+- (WKNavigation*)reload;
+- (void)stopLoading;
+- (void)evaluateJavaScript:(NSString*)javaScriptString completionHandler:(void (^)(id result, NSError* error))completionHandler;
+@end

@@ -1,0 +1,304 @@
+// The Backend and Platform of macOS: the shared application and its delegate, the run-loop
+// hooks, and the main window with its web view. Every decision comes from the core.
+#import "shell/cocoa/cocoa_backend.h"
+
+#import <AppKit/AppKit.h>
+#import <WebKit/WebKit.h>
+
+#include <map>
+#include <memory>
+
+#include "bridge/bridge.h"
+#include "shell/app_scheme.h"
+#include "shell/appearance.h"
+#include "shell/bottom_left_coordinates.h"
+#import "shell/cocoa/cocoa_app_delegate.h"
+#import "shell/cocoa/cocoa_bridge.h"
+#import "shell/cocoa/cocoa_menu.h"
+#import "shell/cocoa/cocoa_navigation_delegate.h"
+#import "shell/cocoa/cocoa_run_loop.h"
+#import "shell/cocoa/cocoa_scheme.h"
+#import "shell/cocoa/cocoa_ui_delegate.h"
+#import "shell/cocoa/cocoa_webview.h"
+#import "shell/cocoa/cocoa_window_delegate.h"
+#include "shell/cocoa/cocoa_strings.h"
+#include "shell/zoom_script.h"
+
+namespace vantoro::cocoa {
+
+namespace {
+
+const WindowDefinition* definition_for(const Shell& shell, const std::string& label) {
+    for (const WindowDefinition& def : shell.context.config.app.windows)
+        if (def.label == label) return &def;
+    return nullptr;
+}
+
+NSRect ns_rect(const Rect& r) { return NSMakeRect(r.x, r.y, r.width, r.height); }
+
+}  // namespace
+
+struct CocoaBackend::Impl final : AppEvents, WindowEvents {
+    struct Window {
+        WindowId id = 0;
+        NSWindow* window = nil;
+        VantoroWindowDelegate* delegate = nil;
+        VantoroWebView* webview = nil;
+        VantoroAppSchemeHandler* app_scheme = nil;
+        VantoroNavigationDelegate* navigation = nil;
+        VantoroUIDelegate* ui = nil;
+        std::unique_ptr<WebViewHooks> hooks;
+    };
+
+    CocoaBackend& backend;
+    Shell* shell = nullptr;
+    VantoroAppDelegate* delegate = nil;
+    std::unique_ptr<RunLoopHooks> loop;
+    std::unique_ptr<Bridge> bridge;
+    std::map<WindowId, std::unique_ptr<Window>> windows;
+    WindowId next_id = 1;
+    std::optional<Error> run_error;
+
+    explicit Impl(CocoaBackend& b) : backend(b) {}
+
+    // ---- application events ----
+    void launched() override {
+        shell->lifecycle->begin_event();
+        if (Result<void> ready = shell->lifecycle->ready(); !ready) {
+            // Caught by the loop: stop at once, and the entry point reports after run returns.
+            run_error = ready.error();
+            backend.stop_loop();
+        }
+    }
+    bool reopen(bool has_visible_windows) override {
+        shell->lifecycle->begin_event();
+        return shell->lifecycle->reopen(has_visible_windows);
+    }
+    void opened_urls(std::vector<std::string> urls) override {
+        shell->lifecycle->begin_event();
+        shell->lifecycle->opened_urls(std::move(urls));
+    }
+    // Termination: the exit event, then the system ends the process; no close request first.
+    void terminating() override {
+        shell->lifecycle->begin_event();
+        shell->lifecycle->exit();
+    }
+
+    // ---- window events ----
+    void close_requested(WindowId id) override {
+        shell->lifecycle->begin_event();
+        shell->lifecycle->close_requested(id);
+    }
+    void will_close(WindowId id) override {
+        auto it = windows.find(id);
+        if (it == windows.end()) return;
+        tear_down(*it->second);
+        shell->lifecycle->begin_event();
+        shell->lifecycle->destroyed(id);
+        // AppKit is still inside -close: the record goes on a later turn of the loop.
+        std::shared_ptr<std::unique_ptr<Window>> doomed =
+            std::make_shared<std::unique_ptr<Window>>(std::move(it->second));
+        windows.erase(it);
+        loop->poster()([doomed]() { doomed->reset(); });
+    }
+
+    // The web view lives exactly as long as its window; nothing it holds may call back.
+    void tear_down(Window& w) {
+        [w.delegate detach];
+        if (w.webview) {
+            [w.app_scheme webViewGone:w.webview];
+            [[[w.webview configuration] userContentController]
+                removeScriptMessageHandlerForName:kVantoroMessageHandlerName];
+            [w.webview setNavigationDelegate:nil];
+            [w.webview setUIDelegate:nil];
+            [w.webview stopLoading];
+            w.webview.hooks = nullptr;
+            [w.webview removeFromSuperview];
+        }
+    }
+};
+
+CocoaBackend::CocoaBackend() : impl_(std::make_unique<Impl>(*this)) {}
+
+CocoaBackend::~CocoaBackend() = default;
+
+Result<void> CocoaBackend::construct(Shell& shell) {
+    if (![NSThread isMainThread]) return make_error("the event loop must be created on the main thread");
+    impl_->shell = &shell;
+    NSApplication* app = [NSApplication sharedApplication];
+    impl_->delegate = [[VantoroAppDelegate alloc] initWithEvents:impl_.get()];
+    [app setDelegate:impl_->delegate];
+    Lifecycle* lifecycle = shell.lifecycle;
+    impl_->loop = std::make_unique<RunLoopHooks>([lifecycle] { lifecycle->begin_event(); },
+                                                 [lifecycle] { lifecycle->events_cleared(); });
+    impl_->delegate.activateIgnoringOtherApps = YES;
+
+    impl_->bridge = std::make_unique<Bridge>(shell.invoke_key, shell.context.permissions);
+    PageObjects* objects = &impl_->bridge->objects();
+    lifecycle->add_observer([objects](const LifecycleEvent& e) { objects->observe(e); });
+
+    return install_menu(shell);
+}
+
+Result<int> CocoaBackend::run(Shell& shell) {
+    [[NSApplication sharedApplication] run];
+    shell.lifecycle->exit();
+    for (auto& [id, w] : impl_->windows) impl_->tear_down(*w);
+    impl_->windows.clear();
+    impl_->loop.reset();
+    if (impl_->run_error) return *impl_->run_error;
+    return shell.lifecycle->exit_code().value_or(0);
+}
+
+// stop: only takes effect once an event arrives, so one is posted at once.
+void CocoaBackend::stop_loop() {
+    NSApplication* app = [NSApplication sharedApplication];
+    [app stop:nil];
+    NSEvent* wake = [NSEvent otherEventWithType:NSEventTypeApplicationDefined
+                                       location:NSZeroPoint
+                                  modifierFlags:0
+                                      timestamp:0
+                                   windowNumber:0
+                                        context:nil
+                                        subtype:0
+                                          data1:0
+                                          data2:0];
+    [app postEvent:wake atStart:YES];
+}
+
+std::optional<MonitorInfo> CocoaBackend::primary_monitor() {
+    // The first screen holds the menu bar.
+    NSScreen* screen = [[NSScreen screens] firstObject];
+    if (!screen) return std::nullopt;
+    const NSRect frame = [screen frame];
+    const NSRect visible = [screen visibleFrame];
+    return monitor_from_screen(Rect{frame.origin.x, frame.origin.y, frame.size.width, frame.size.height},
+                               Rect{visible.origin.x, visible.origin.y, visible.size.width, visible.size.height},
+                               [screen backingScaleFactor]);
+}
+
+Result<WindowId> CocoaBackend::create_window(const WindowPlan& plan) {
+    if (![NSThread isMainThread]) return make_error("windows can only be created on the main thread");
+    Impl& impl = *impl_;
+    Shell& shell = *impl.shell;
+    const WindowDefinition* def = definition_for(shell, plan.label);
+
+    auto w = std::make_unique<Impl::Window>();
+    w->id = impl.next_id++;
+
+    const NSRect content = plan.content_rect_bottom_left ? ns_rect(*plan.content_rect_bottom_left)
+                                                         : NSMakeRect(0, 0, plan.width, plan.height);
+    NSWindow* window = [[NSWindow alloc] initWithContentRect:content
+                                                   styleMask:static_cast<NSWindowStyleMask>(plan.style_mask)
+                                                     backing:NSBackingStoreBuffered
+                                                       defer:NO];
+    if (!window) return make_error("the native window could not be created");
+    w->window = window;
+    [window setReleasedWhenClosed:NO];
+    [window setTitle:ns_string(plan.title)];
+    [window setAcceptsMouseMovedEvents:YES];
+    // The limits are on the content; the frame's follow from them.
+    if (plan.min_width || plan.min_height) {
+        const NSRect min = [window frameRectForContentRect:NSMakeRect(0, 0, plan.min_width.value_or(0),
+                                                                      plan.min_height.value_or(0))];
+        [window setMinSize:min.size];
+    }
+    if (plan.max_width || plan.max_height) {
+        const NSRect max = [window frameRectForContentRect:NSMakeRect(0, 0, plan.max_width.value_or(CGFLOAT_MAX),
+                                                                      plan.max_height.value_or(CGFLOAT_MAX))];
+        [window setMaxSize:max.size];
+    }
+    if (!plan.maximizable) [[window standardWindowButton:NSWindowZoomButton] setEnabled:NO];
+    [window setCollectionBehavior:[window collectionBehavior] & ~NSWindowCollectionBehaviorCanJoinAllSpaces];
+    if ([window respondsToSelector:@selector(setTitlebarSeparatorStyle:)])
+        [window setTitlebarSeparatorStyle:NSTitlebarSeparatorStyleNone];
+    if (plan.theme)
+        [[NSApplication sharedApplication]
+            setAppearance:[NSAppearance appearanceNamed:ns_string(appkit_appearance_name(*plan.theme))]];
+    w->delegate = [[VantoroWindowDelegate alloc] initWithEvents:&impl window:w->id];
+    [window setDelegate:w->delegate];
+    if (plan.visible && plan.focus)
+        [window makeKeyAndOrderFront:nil];
+    else if (plan.visible)
+        [window orderFront:nil];
+
+    // The web view: scheme handlers, bridge and scripts go into the configuration before
+    // the view exists, so they are there for its first request.
+    Poster post = impl.loop->poster();
+    const DispatchTarget target{plan.label, plan.label};
+    VantoroIpcSchemeHandler* ipc = [[VantoroIpcSchemeHandler alloc] initWithBridge:impl.bridge.get()
+                                                                            target:target
+                                                                              post:post];
+    VantoroScriptMessageHandler* messages = [[VantoroScriptMessageHandler alloc] initWithBridge:impl.bridge.get()
+                                                                                         target:target
+                                                                                           post:post];
+    w->app_scheme = [[VantoroAppSchemeHandler alloc]
+        initWithContext:shell.context
+            startOrigin:start_origin_for_window(shell.context, plan.label)];
+    WebViewParts parts;
+    parts.app_scheme = w->app_scheme;
+    parts.app_scheme_name = ns_string(kAppScheme);
+    parts.ipc_scheme = ipc;
+    parts.ipc_scheme_name = ns_string(kIpcScheme);
+    parts.messages = messages;
+    parts.message_handler_name = kVantoroMessageHandlerName;
+    parts.scripts = bridge_startup_scripts(shell, plan.label, plan.label);
+    if (def)
+        if (std::optional<std::string> zoom = zoom_script(*def)) parts.scripts.push_back(*zoom);
+    WKWebViewConfiguration* configuration = make_webview_configuration(parts);
+
+    NSView* container = [[NSView alloc] initWithFrame:NSMakeRect(0, 0, plan.width, plan.height)];
+    VantoroWebView* webview = [[VantoroWebView alloc] initWithFrame:[container bounds] configuration:configuration];
+    if (!webview) return make_error("the web view could not be created");
+    w->webview = webview;
+    ipc.webView = webview;
+    messages.webView = webview;
+
+    __weak VantoroWebView* weak = webview;
+    w->hooks = std::make_unique<WebViewHooks>([weak](const std::string& script) {
+        [weak evaluateJavaScript:ns_string(script) completionHandler:nil];
+    });
+    w->hooks->window_label = plan.label;
+    Bridge* bridge = impl.bridge.get();
+    const std::string label = plan.label;
+    // Shell events reach the window on a later turn of the loop.
+    w->hooks->emit = [post, weak, bridge, label](const ShellEvent& event) {
+        post([weak, bridge, label, event]() {
+            if (VantoroWebView* view = weak) emit_shell_event(*bridge, view, label, event);
+        });
+    };
+    webview.hooks = w->hooks.get();
+    [webview applyDefinition:def];
+
+    w->navigation = [VantoroNavigationDelegate new];
+    w->ui = [VantoroUIDelegate new];
+    [webview setNavigationDelegate:w->navigation];
+    [webview setUIDelegate:w->ui];
+
+    [container addSubview:webview];
+    [window setContentView:container];
+    [window makeFirstResponder:webview];
+    NSApplication* app = [NSApplication sharedApplication];
+    if (@available(macOS 14.0, *)) {
+        [app activate];
+    } else {
+        [app activateIgnoringOtherApps:YES];
+    }
+
+    NSURL* url = [NSURL URLWithString:ns_string(plan.url)];
+    if (!url) return make_error("the start URL " + plan.url + " is not a URL");
+    [webview loadRequest:[NSURLRequest requestWithURL:url]];
+
+    const WindowId id = w->id;
+    impl.windows[id] = std::move(w);
+    return id;
+}
+
+// -close skips windowShouldClose:, and its windowWillClose: reports the destroyed event.
+void CocoaBackend::destroy_window(WindowId id) {
+    auto it = impl_->windows.find(id);
+    if (it == impl_->windows.end() || !it->second->window) return;
+    [it->second->window close];
+}
+
+}  // namespace vantoro::cocoa

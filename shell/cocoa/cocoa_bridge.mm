@@ -1,0 +1,159 @@
+#import "shell/cocoa/cocoa_bridge.h"
+
+#include <memory>
+#include <mutex>
+#include <unordered_set>
+
+#include "bridge/ipc_request.h"
+#include "bridge/message_endpoint.h"
+#include "bridge/scripts.h"
+#include "shell/cocoa/cocoa_strings.h"
+#include "support/url.h"
+
+namespace {
+
+using vantoro::cocoa::ns_string;
+using vantoro::cocoa::std_string;
+
+// Runs a script in the page of a web view, on the main thread, unless the page is gone.
+void evaluate_later(const vantoro::cocoa::Poster& post, __weak VantoroWebView* weak, std::string script) {
+    post([weak, script = std::move(script)]() {
+        VantoroWebView* view = weak;
+        if (view && view.hooks) view.hooks->scripts.evaluate(script);
+    });
+}
+
+vantoro::IpcRequest ipc_request(NSURLRequest* request) {
+    vantoro::IpcRequest out;
+    out.method = std_string([request HTTPMethod]);
+    if (out.method.empty()) out.method = "GET";
+    // The command stays percent-encoded until the endpoint decodes it.
+    if (vantoro::Result<vantoro::Url> url = vantoro::parse_url(std_string([[request URL] absoluteString])))
+        out.path = url->pathname();
+    NSDictionary<NSString*, NSString*>* fields = [request allHTTPHeaderFields];
+    for (NSString* name in fields) out.headers.add(std_string(name), std_string(fields[name]));
+    if (NSData* body = [request HTTPBody]) {
+        out.body.assign(static_cast<const char*>(body.bytes), body.length);
+    } else if (NSInputStream* stream = [request HTTPBodyStream]) {
+        [stream open];
+        uint8_t buffer[16384];
+        for (;;) {
+            const NSInteger n = [stream read:buffer maxLength:sizeof buffer];
+            if (n <= 0) break;
+            out.body.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+        }
+        [stream close];
+    }
+    return out;
+}
+
+}  // namespace
+
+@implementation VantoroIpcSchemeHandler {
+    vantoro::Bridge* _bridge;
+    vantoro::DispatchTarget _target;
+    vantoro::cocoa::Poster _post;
+    // Tasks still live: started and neither answered nor stopped. Main thread only.
+    std::shared_ptr<std::unordered_set<const void*>> _live;
+}
+
+- (instancetype)initWithBridge:(vantoro::Bridge*)bridge
+                        target:(vantoro::DispatchTarget)target
+                          post:(vantoro::cocoa::Poster)post {
+    if ((self = [super init])) {
+        _bridge = bridge;
+        _target = std::move(target);
+        _post = std::move(post);
+        _live = std::make_shared<std::unordered_set<const void*>>();
+    }
+    return self;
+}
+
+- (void)webView:(WKWebView*)webView startURLSchemeTask:(id<WKURLSchemeTask>)urlSchemeTask {
+    (void)webView;
+    _live->insert((__bridge const void*)urlSchemeTask);
+    const bool present = self.webView != nil;
+    auto live = _live;
+    id<WKURLSchemeTask> task = urlSchemeTask;
+    vantoro::cocoa::Poster post = _post;
+    vantoro::handle_ipc_request(
+        ipc_request([urlSchemeTask request]), present ? &_target : nullptr, _bridge->dispatcher(),
+        [live, task, post](vantoro::IpcAnswer answer) {
+            // The dispatcher may answer from any thread; WebKit is answered from the main one.
+            post([live, task, answer = std::move(answer)]() {
+                if (!live->erase((__bridge const void*)task)) return;  // stopped meanwhile
+                NSMutableDictionary<NSString*, NSString*>* fields = [NSMutableDictionary dictionary];
+                for (const auto& [name, value] : answer.headers.items()) fields[ns_string(name)] = ns_string(value);
+                NSHTTPURLResponse* response = [[NSHTTPURLResponse alloc] initWithURL:[[task request] URL]
+                                                                          statusCode:answer.status
+                                                                         HTTPVersion:@"HTTP/1.1"
+                                                                        headerFields:fields];
+                [task didReceiveResponse:response];
+                [task didReceiveData:[NSData dataWithBytes:answer.body.data() length:answer.body.size()]];
+                [task didFinish];
+            });
+        });
+}
+
+- (void)webView:(WKWebView*)webView stopURLSchemeTask:(id<WKURLSchemeTask>)urlSchemeTask {
+    (void)webView;
+    _live->erase((__bridge const void*)urlSchemeTask);
+}
+
+@end
+
+@implementation VantoroScriptMessageHandler {
+    vantoro::Bridge* _bridge;
+    vantoro::DispatchTarget _target;
+    vantoro::cocoa::Poster _post;
+}
+
+- (instancetype)initWithBridge:(vantoro::Bridge*)bridge
+                        target:(vantoro::DispatchTarget)target
+                          post:(vantoro::cocoa::Poster)post {
+    if ((self = [super init])) {
+        _bridge = bridge;
+        _target = std::move(target);
+        _post = std::move(post);
+    }
+    return self;
+}
+
+- (void)userContentController:(WKUserContentController*)userContentController
+      didReceiveScriptMessage:(WKScriptMessage*)message {
+    (void)userContentController;
+    VantoroWebView* view = self.webView;
+    if (!view) return;
+    // Anything but a string cannot be the endpoint's JSON; it fails to parse like bad text.
+    id body = [message body];
+    const std::string text = [body isKindOfClass:[NSString class]] ? std_string(body) : std::string();
+    const std::string frame_url = std_string([[[[message frameInfo] request] URL] absoluteString]);
+    __weak VantoroWebView* weak = view;
+    vantoro::cocoa::Poster post = _post;
+    vantoro::handle_posted_message(text, frame_url, _target, _bridge->dispatcher(),
+                                   [post, weak](std::string script) { evaluate_later(post, weak, std::move(script)); });
+}
+
+@end
+
+namespace vantoro::cocoa {
+
+std::vector<std::string> bridge_startup_scripts(const Shell& shell, const std::string& window_label,
+                                                const std::string& webview_label) {
+    StartupScriptInputs inputs;
+    inputs.transport_script = shell.transport_script;
+    inputs.window_label = window_label;
+    inputs.webview_label = webview_label;
+    inputs.pattern = shell.context.pattern.empty() ? std::string_view("brownfield")
+                                                   : std::string_view(shell.context.pattern);
+    inputs.freeze_prototype = shell.context.config.app.security.freeze_prototype;
+    return render_startup_scripts(inputs);
+}
+
+void emit_shell_event(Bridge& bridge, VantoroWebView* webView, const std::string& webview_label,
+                      const ShellEvent& event) {
+    std::optional<std::string> script = bridge.events().emit_event(webview_label, event.name, event.payload);
+    if (script && webView.hooks) webView.hooks->scripts.evaluate(*script);
+}
+
+}  // namespace vantoro::cocoa
