@@ -99,7 +99,7 @@ struct CocoaBackend::Impl final : AppEvents, WindowEvents {
         std::shared_ptr<std::unique_ptr<Window>> doomed =
             std::make_shared<std::unique_ptr<Window>>(std::move(it->second));
         windows.erase(it);
-        loop->poster()([doomed]() { doomed->reset(); });
+        if (loop) loop->poster()([doomed]() { doomed->reset(); });
     }
 
     // The web view lives exactly as long as its window; nothing it holds may call back.
