@@ -31,13 +31,13 @@ struct SchemeState {
 // The three calls that answer one task, made on the calling thread.
 class TaskTarget final : public vantoro::DeliveryTarget {
 public:
-    TaskTarget(id<WKURLSchemeTask> task, bool& failed) : task_(task), failed_(failed) {}
+    TaskTarget(id<WKURLSchemeTask> task, NSURL* url, bool& failed) : task_(task), url_(url), failed_(failed) {}
 
     void send_response(std::uint16_t status, const vantoro::HeaderList& headers) override {
         NSMutableDictionary<NSString*, NSString*>* fields = [NSMutableDictionary dictionary];
         for (const auto& [name, value] : headers) fields[ns_string(name)] = ns_string(value);
         NSHTTPURLResponse* response =
-            [[NSHTTPURLResponse alloc] initWithURL:[[task_ request] URL]
+            [[NSHTTPURLResponse alloc] initWithURL:url_
                                         statusCode:status
                                        HTTPVersion:ns_string(vantoro::kHttpVersion)
                                       headerFields:fields];
@@ -69,13 +69,14 @@ private:
     }
 
     id<WKURLSchemeTask> task_;
+    NSURL* url_;  // read on the main thread at the start notice
     bool& failed_;
 };
 
 void answer(const std::shared_ptr<SchemeState>& state, vantoro::LiveRequests::Id request, id<WKURLSchemeTask> task,
-            const vantoro::SchemeResponse& response, const vantoro::HeaderList* headers) {
+            NSURL* url, const vantoro::SchemeResponse& response, const vantoro::HeaderList* headers) {
     bool failed = false;
-    TaskTarget target(task, failed);
+    TaskTarget target(task, url, failed);
     if (headers)
         vantoro::deliver(state->live, request, response, *headers, target);
     else
@@ -126,13 +127,14 @@ std::vector<std::uint8_t> body_bytes(NSData* body) {
     }
     if (!record) {
         const vantoro::HeaderList none;
-        answer(_state, request_id, urlSchemeTask, vantoro::unrepresentable_request_response(), &none);
+        answer(_state, request_id, urlSchemeTask, [request URL], vantoro::unrepresentable_request_response(), &none);
         return;
     }
     std::shared_ptr<SchemeState> state = _state;
     id<WKURLSchemeTask> task = urlSchemeTask;
-    _handler->handle(std::move(*record), vantoro::Responder([state, request_id, task](vantoro::SchemeResponse response) {
-                         answer(state, request_id, task, response, nullptr);
+    NSURL* url = [request URL];
+    _handler->handle(std::move(*record), vantoro::Responder([state, request_id, task, url](vantoro::SchemeResponse response) {
+                         answer(state, request_id, task, url, response, nullptr);
                      }));
 }
 
