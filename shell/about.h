@@ -39,7 +39,8 @@ struct AboutOption {
 // notice, icon, credits. Authors, comments, license and website are not shown.
 std::vector<AboutOption> about_options(const AboutMetadata& metadata);
 
-// The AppKit dictionary key of an option ("Copyright" is a plain string key).
+// The name of the AppKit constant that keys an option; the back end maps each name to
+// the constant itself, except "Copyright", which is a plain string key.
 const char* appkit_about_key(AboutOptionKey key);
 
 }  // namespace vantoro
