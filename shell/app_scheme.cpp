@@ -87,7 +87,7 @@ SchemeResponse unrepresentable_request_response() { return SchemeResponse{404, {
 std::string start_origin(const Url& url) {
     if (url.scheme == "data") return "null";
     std::string origin = url.scheme + "://" + url.host.value_or("");
-    if (url.port) origin += ":" + std::to_string(*url.port);
+    if (url.port) origin.append(":").append(std::to_string(*url.port));
     return origin;
 }
 
