@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "shell/gtk/gtk_renderer.h"
 #include "shell/languages.h"
 
 namespace vantoro::gtk {
@@ -31,6 +32,7 @@ WebViewHost* GtkBackend::host(WindowId id) {
 
 Result<void> GtkBackend::construct(Shell& shell) {
     shell_ = &shell;
+    apply_renderer_choice();
     GApplicationFlags flags = G_APPLICATION_HANDLES_OPEN;
     if (options_.non_unique) flags = GApplicationFlags(flags | G_APPLICATION_NON_UNIQUE);
     app_ = gtk_application_new(kApplicationId, flags);
