@@ -1,12 +1,15 @@
 #pragma once
 // The constructed shell as every back end sees it: the read-only context, the per-process
-// invoke key and rendered transport script, and the lifecycle that decides the exit.
+// invoke key and rendered transport script, the lifecycle that decides the exit, and the
+// page bridge.
 #include <string>
 
 #include "shell/context.h"
 #include "shell/lifecycle.h"
 
 namespace vantoro {
+
+class Bridge;
 
 inline constexpr const char* kAppScheme = "vantoro";
 inline constexpr const char* kAppSchemeRoot = "vantoro://localhost/";
@@ -22,6 +25,7 @@ struct Shell {
     std::string invoke_key;        // never logged
     std::string transport_script;  // rendered once at start-up with the key
     Lifecycle* lifecycle = nullptr;
+    Bridge* bridge = nullptr;  // dispatcher and built-in command groups, shared by web views
 };
 
 }  // namespace vantoro

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 
+#include "bridge/bridge.h"
 #include "bridge/invoke_key.h"
 #include "bridge/scripts.h"
 #include "shell/assets.h"
@@ -85,9 +86,14 @@ int run_main(Backend& backend, const StartupSeams& seams) {
     }
     const Context context = std::move(**built);
 
-    Shell shell{context, std::move(*key), std::move(transport), nullptr};
+    Shell shell{context, std::move(*key), std::move(transport), nullptr, nullptr};
     Lifecycle lifecycle(context.config.app.windows, backend.platform(), kAppSchemeRoot);
     shell.lifecycle = &lifecycle;
+    // The built-in command groups exist before the event loop; the exit event releases
+    // the objects pages hold.
+    Bridge bridge(shell.invoke_key, context.permissions);
+    lifecycle.add_observer([objects = &bridge.objects()](const LifecycleEvent& e) { objects->observe(e); });
+    shell.bridge = &bridge;
 
     if (Result<void> constructed = backend.construct(shell); !constructed)
         fatal("error while running Vantoro: " + constructed.error().message);

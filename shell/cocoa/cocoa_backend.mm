@@ -54,7 +54,7 @@ struct CocoaBackend::Impl final : AppEvents, WindowEvents {
     Shell* shell = nullptr;
     VantoroAppDelegate* delegate = nil;
     std::unique_ptr<RunLoopHooks> loop;
-    std::unique_ptr<Bridge> bridge;
+    Bridge* bridge = nullptr;  // the shell's
     std::map<WindowId, std::unique_ptr<Window>> windows;
     WindowId next_id = 1;
     std::optional<Error> run_error;
@@ -133,9 +133,7 @@ Result<void> CocoaBackend::construct(Shell& shell) {
                                                  [lifecycle] { lifecycle->events_cleared(); });
     impl_->delegate.activateIgnoringOtherApps = YES;
 
-    impl_->bridge = std::make_unique<Bridge>(shell.invoke_key, shell.context.permissions);
-    PageObjects* objects = &impl_->bridge->objects();
-    lifecycle->add_observer([objects](const LifecycleEvent& e) { objects->observe(e); });
+    impl_->bridge = shell.bridge;
 
     return install_menu(shell);
 }
@@ -226,10 +224,10 @@ Result<WindowId> CocoaBackend::create_window(const WindowPlan& plan) {
     // the view exists, so they are there for its first request.
     Poster post = impl.loop->poster();
     const DispatchTarget target{plan.label, plan.label};
-    VantoroIpcSchemeHandler* ipc = [[VantoroIpcSchemeHandler alloc] initWithBridge:impl.bridge.get()
+    VantoroIpcSchemeHandler* ipc = [[VantoroIpcSchemeHandler alloc] initWithBridge:impl.bridge
                                                                             target:target
                                                                               post:post];
-    VantoroScriptMessageHandler* messages = [[VantoroScriptMessageHandler alloc] initWithBridge:impl.bridge.get()
+    VantoroScriptMessageHandler* messages = [[VantoroScriptMessageHandler alloc] initWithBridge:impl.bridge
                                                                                          target:target
                                                                                            post:post];
     w->app_scheme = [[VantoroAppSchemeHandler alloc]
@@ -259,7 +257,7 @@ Result<WindowId> CocoaBackend::create_window(const WindowPlan& plan) {
         [weak evaluateJavaScript:ns_string(script) completionHandler:nil];
     });
     w->hooks->window_label = plan.label;
-    Bridge* bridge = impl.bridge.get();
+    Bridge* bridge = impl.bridge;
     const std::string label = plan.label;
     // Shell events reach the window on a later turn of the loop.
     w->hooks->emit = [post, weak, bridge, label](const ShellEvent& event) {

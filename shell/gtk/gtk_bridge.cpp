@@ -16,29 +16,6 @@
 namespace vantoro::gtk {
 namespace {
 
-// One per process: the bridge of the one shell.
-struct ProcessBridge {
-    Shell* shell = nullptr;
-    std::unique_ptr<Bridge> bridge;
-};
-ProcessBridge& process_bridge() {
-    static ProcessBridge instance;
-    return instance;
-}
-
-Bridge& bridge_for(Shell& shell) {
-    ProcessBridge& pb = process_bridge();
-    if (!pb.bridge || pb.shell != &shell) {
-        pb.shell = &shell;
-        pb.bridge = std::make_unique<Bridge>(shell.invoke_key, shell.context.permissions);
-        if (shell.lifecycle) {
-            PageObjects* objects = &pb.bridge->objects();
-            shell.lifecycle->add_observer([objects](const LifecycleEvent& e) { objects->observe(e); });
-        }
-    }
-    return *pb.bridge;
-}
-
 struct BridgeView;
 void emit_to_window(std::string_view window_label, const ShellEvent& event);
 
@@ -243,7 +220,7 @@ void emit_to_window(std::string_view window_label, const ShellEvent& event) {
 }  // namespace
 
 void install_bridge(WebViewHost& host) {
-    Bridge& bridge = bridge_for(host.shell);
+    Bridge& bridge = *host.shell.bridge;
     auto view = std::make_shared<BridgeView>();
     view->bridge = &bridge;
     view->target = DispatchTarget{host.window_label, host.webview_label};
