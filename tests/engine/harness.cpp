@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -28,6 +29,39 @@ std::string make_temp_dir() {
 }
 
 namespace {
+
+// An X server of one run's own.
+class PrivateDisplay {
+public:
+    PrivateDisplay() {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        char c = 0;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') number_ += c;
+        ::close(fds[0]);
+    }
+    ~PrivateDisplay() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool ok() const { return !number_.empty(); }
+    std::string name() const { return ":" + number_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string number_;
+};
 
 struct JsCall {
     bool done = false;
@@ -172,8 +206,18 @@ struct ChildState {
 
 }  // namespace
 
-EngineRun run_engine(const EngineOptions& options, std::function<void(Engine&)> body) {
+EngineRun run_engine(const EngineOptions& given, std::function<void(Engine&)> body) {
     EngineRun run;
+    EngineOptions options = given;
+    std::optional<PrivateDisplay> display;
+    if (options.private_display) {
+        display.emplace();
+        if (!display->ok()) {
+            ADD_FAILURE() << "cannot start a private X server";
+            return run;
+        }
+        options.env.emplace_back("DISPLAY", display->name());
+    }
     const std::string data_dir = options.data_dir.empty() ? make_temp_dir() : options.data_dir;
     const std::string stderr_path = make_temp_dir() + "/stderr.txt";
     int pipe_fds[2];

@@ -32,6 +32,9 @@ struct EngineOptions {
     bool fail_window_creation = false;
     bool wait_for_load = true;             // the body starts after the first load finished
     bool close_after_body = true;          // close the window like the close button
+    // A virtual X server of the run's own: real input (xdotool) must not reach the
+    // windows of tests running beside it on a shared display.
+    bool private_display = false;
     int timeout_seconds = 90;
 };
 

@@ -15,6 +15,7 @@ EngineOptions page_at(const std::string& url, bool close_after_body = true) {
     EngineOptions o;
     o.start_url = url;
     o.close_after_body = close_after_body;
+    o.private_display = true;  // real key presses go to this run's window only
     return o;
 }
 

@@ -40,40 +40,6 @@ std::string read_file(const fs::path& p) {
     return s.str();
 }
 
-// An X server of the test's own: real input must not reach windows of tests running
-// beside it on a shared display.
-class PrivateDisplay {
-public:
-    PrivateDisplay() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        char c = 0;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n') number_ += c;
-        ::close(fds[0]);
-    }
-    ~PrivateDisplay() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool ok() const { return !number_.empty(); }
-    std::string name() const { return ":" + number_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string number_;
-};
-
 // Real X input through the virtual server, so the events travel GTK's whole path.
 bool xdotool(Engine& e, const std::string& args) {
     GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(e.window()));
@@ -215,9 +181,9 @@ TEST(WebViewEvents, file_drags_become_shell_events_and_never_reach_the_page) {
     const std::string dir = make_temp_dir();
     const std::string file = dir + "/dropped.txt";
     std::ofstream(file) << "x";
-    PrivateDisplay display;
-    ASSERT_TRUE(display.ok());
-    EngineRun run = run_engine(at(server.url("/"), {{"DISPLAY", display.name()}}), [&](Engine& e) {
+    EngineOptions options = at(server.url("/"));
+    options.private_display = true;
+    EngineRun run = run_engine(options, [&](Engine& e) {
         RecordingSink sink;
         gtk::set_shell_event_sink(e.webview(), &sink);
         struct Unset {
@@ -304,9 +270,9 @@ for (const type of ['mousedown', 'mouseup']) document.addEventListener(type, e =
 TEST(WebViewEvents, back_and_forward_buttons_move_through_history_unless_the_release_is_prevented) {
     HttpServer server;
     server.html("/", kHistoryPage);
-    PrivateDisplay display;
-    ASSERT_TRUE(display.ok());
-    EngineRun run = run_engine(at(server.url("/"), {{"DISPLAY", display.name()}}), [&](Engine& e) {
+    EngineOptions options = at(server.url("/"));
+    options.private_display = true;
+    EngineRun run = run_engine(options, [&](Engine& e) {
         e.js("history.pushState({}, '', '#two')");
         ASSERT_TRUE(xdotool(e, "click 8"));
         EXPECT_TRUE(e.wait_until([&] { return e.js("return location.hash") == ""; }, 5));
@@ -350,9 +316,9 @@ TEST(WebViewEvents, zoom_keys_and_control_scrolling_leave_the_zoom_at_one) {
     HttpServer server;
     server.html("/", "<!doctype html><body style='height:5000px'><script>window.keys = 0;"
                      "addEventListener('keydown', () => window.keys++)</script></body>");
-    PrivateDisplay display;
-    ASSERT_TRUE(display.ok());
-    EngineRun run = run_engine(at(server.url("/"), {{"DISPLAY", display.name()}}), [&](Engine& e) {
+    EngineOptions options = at(server.url("/"));
+    options.private_display = true;
+    EngineRun run = run_engine(options, [&](Engine& e) {
         const nlohmann::json before = e.js("return [innerWidth, devicePixelRatio]");
         ASSERT_TRUE(xdotool(e, "click 1 key ctrl+plus ctrl+equal ctrl+minus ctrl+minus ctrl+0 ctrl+KP_Add"));
         ASSERT_TRUE(xdotool(e, "keydown ctrl click 4 click 4 click 5 keyup ctrl"));
