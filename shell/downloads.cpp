@@ -91,6 +91,12 @@ std::string unique_download_path(std::string_view directory, std::string_view na
     }
 }
 
+PathExists PendingDownloads::taken(PathExists exists) const {
+    return [this, exists = std::move(exists)](const std::string& path) {
+        return paths_.count(path) > 0 || exists(path);
+    };
+}
+
 DownloadStartHandler accept_all_downloads() {
     return [](std::string_view, std::string&) { return true; };
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,19 @@ std::string join_path(std::string_view directory, std::string_view name);
 
 // Answers whether anything (file, directory, link, even a dangling one) is at a path.
 using PathExists = std::function<bool(const std::string& path)>;
+
+// Paths given to downloads still being written. The engine creates the file only once
+// data arrives, so without these two downloads of one name in flight get the same path.
+class PendingDownloads {
+public:
+    // `exists`, also true for a pending path. The result refers to this object.
+    PathExists taken(PathExists exists) const;
+    void add(const std::string& path) { paths_.insert(path); }
+    void remove(const std::string& path) { paths_.erase(path); }
+
+private:
+    std::set<std::string> paths_;
+};
 
 // directory/name, or the first free "stem (n)extension" for n = 1, 2, 3, ...
 std::string unique_download_path(std::string_view directory, std::string_view name, const PathExists& exists);

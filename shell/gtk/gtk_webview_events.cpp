@@ -93,6 +93,19 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return
 
 // ---- downloads -----------------------------------------------------------------------
 
+// Destinations of downloads in this process not yet finished (main thread only).
+PendingDownloads& pending_downloads() {
+    static PendingDownloads pending;
+    return pending;
+}
+
+constexpr const char* kDestinationKey = "vantoro-destination";
+
+void on_download_finished(WebKitDownload* download, gpointer) {
+    if (auto* path = static_cast<const char*>(g_object_get_data(G_OBJECT(download), kDestinationKey)))
+        pending_downloads().remove(path);
+}
+
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
     const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
     const std::string dir = download_directory(home_directory(), working_directory());
@@ -100,8 +113,8 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
         webkit_download_cancel(download);
         return TRUE;
     }
-    const auto path = download_destination(uri ? uri : "", suggested ? suggested : "", dir, path_entry_exists,
-                                           accept_all_downloads());
+    const auto path = download_destination(uri ? uri : "", suggested ? suggested : "", dir,
+                                           pending_downloads().taken(path_entry_exists), accept_all_downloads());
     if (!path) {
         webkit_download_cancel(download);
         return TRUE;
@@ -109,6 +122,10 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
     // Never replace a file that appears between the check and the write.
     webkit_download_set_allow_overwrite(download, FALSE);
     webkit_download_set_destination(download, path->c_str());
+    // Finished also follows a failure or a cancel.
+    pending_downloads().add(*path);
+    g_object_set_data_full(G_OBJECT(download), kDestinationKey, g_strdup(path->c_str()), g_free);
+    g_signal_connect(download, "finished", G_CALLBACK(on_download_finished), nullptr);
     return TRUE;
 }
 

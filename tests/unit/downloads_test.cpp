@@ -121,6 +121,22 @@ TEST(Downloads, start_handler_sees_url_and_path_and_may_change_or_refuse) {
     EXPECT_FALSE(download_destination("https://a.example/f", "f", "/d", taken({}), refuse));
 }
 
+TEST(Downloads, downloads_of_one_name_in_flight_get_distinct_paths_until_they_finish) {
+    // Nothing is on disk yet: the engine writes the files later.
+    PendingDownloads pending;
+    const auto next = [&] {
+        auto path = download_destination("http://h/f", "report.pdf", "/d", pending.taken(taken({})),
+                                         accept_all_downloads());
+        pending.add(*path);
+        return *path;
+    };
+    EXPECT_EQ(next(), "/d/report.pdf");
+    EXPECT_EQ(next(), "/d/report (1).pdf");
+    EXPECT_EQ(next(), "/d/report (2).pdf");
+    pending.remove("/d/report (1).pdf");
+    EXPECT_EQ(next(), "/d/report (1).pdf");
+}
+
 TEST(Downloads, existence_check_counts_dangling_links_and_directories) {
     const auto dir = std::filesystem::temp_directory_path() / ("vantoro-downloads-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
