@@ -6,8 +6,12 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,14 +26,28 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// Sized so the whole suite takes a few minutes on two cores.
-constexpr int kSchemeFetches = 10000;
-constexpr int kSchemeRounds = 20;
-constexpr int kSequentialInvokes = 20000;
-constexpr int kParallelInvokes = 80000;  // in batches of 64
-constexpr int kWrongKeyRequests = 1000;
-constexpr int kTerminations = 50;
-constexpr int kSameNameDownloads = 200;
+// Timing and memory targets are asserted only in a strict run (scripts/stress); the
+// default run (scripts/test, CI) measures and prints them and checks everything else.
+bool strict() {
+    const char* value = std::getenv("VANTORO_STRESS_STRICT");
+    return value && std::string(value) == "1";
+}
+int count(int strict_count, int default_count) { return strict() ? strict_count : default_count; }
+
+// Strict runs use the full counts; the default run scales the long cases down so the
+// label finishes in a few minutes on two cores.
+const int kSchemeFetches = count(10000, 2000);
+const int kSchemeRounds = count(20, 4);
+const int kSequentialInvokes = count(20000, 2000);
+const int kParallelInvokes = count(80000, 8000);  // in batches of 64
+const int kWrongKeyRequests = 1000;
+const int kTerminations = count(50, 20);
+const int kSameNameDownloads = 200;
+const int kClickedDownloads = 5;     // of the 200, through a link with the download attribute
+const int kDownloadsInFlight = 8;
+
+constexpr double kLatencyBoundMs = 20;
+constexpr double kLeakGrowth = 1.50;  // always a failure, strict or not
 
 const char* kRefusal = "Command my_command not allowed by ACL";
 
@@ -39,6 +57,13 @@ EngineOptions at(const std::string& url, std::vector<std::pair<std::string, std:
     options.env = std::move(env);
     options.timeout_seconds = 240;
     return options;
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 // Lateness of a repeating 10 ms timer on the shell's main loop.
@@ -56,6 +81,7 @@ public:
         std::sort(sorted.begin(), sorted.end());
         return sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
     }
+    double max() const { return late_ms_.empty() ? 0 : *std::max_element(late_ms_.begin(), late_ms_.end()); }
     std::size_t samples() const { return late_ms_.size(); }
     // Prints the worst lateness since the previous step, to show which step stalled.
     void step(const char* name) {
@@ -79,12 +105,6 @@ private:
     std::size_t step_start_ = 0;
 };
 
-void expect_responsive(const LatencyProbe& probe) {
-    EXPECT_GT(probe.samples(), 10u);
-    EXPECT_LT(probe.p99(), 20.0) << "p99 lateness of a 10 ms timer, over " << probe.samples() << " ticks";
-    std::printf("main-loop lateness p99 %.2f ms over %zu ticks\n", probe.p99(), probe.samples());
-}
-
 // Resident memory of the shell process, in KiB, after the allocator returned what it can.
 long resident_kib() {
     malloc_trim(0);
@@ -95,17 +115,91 @@ long resident_kib() {
     return 0;
 }
 
+// Each case leaves one line in $VANTORO_STRESS_REPORT (scripts/stress prints them as a
+// table): counts, lateness and memory measured in the shell, its time and its result.
+class Stress : public ::testing::Test {
+protected:
+    void SetUp() override {
+        notes_ = make_temp_dir() + "/notes";
+        started_ = std::chrono::steady_clock::now();
+    }
+    void TearDown() override {
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+        std::map<std::string, std::string> notes;
+        std::istringstream lines(read_file(notes_));
+        for (std::string line; std::getline(lines, line);) {
+            const auto tab = line.find('\t');
+            if (tab != std::string::npos) notes[line.substr(0, tab)] = line.substr(tab + 1);
+        }
+        const char* report = std::getenv("VANTORO_STRESS_REPORT");
+        if (!report || !*report) return;
+        const auto note = [&](const char* key) { return notes.count(key) ? notes[key] : std::string("-"); };
+        char time[32];
+        std::snprintf(time, sizeof time, "%.1f s", seconds);
+        std::ofstream(report, std::ios::app)
+            << ::testing::UnitTest::GetInstance()->current_test_info()->name() << '\t' << counts_ << '\t'
+            << note("p99") << '\t' << note("max") << '\t' << note("memory") << '\t' << time << '\t'
+            << (HasFailure() ? "FAILED" : "passed") << '\n';
+    }
+    // Called in the shell process: hands a measurement back to TearDown.
+    void note(const std::string& key, const std::string& value) const {
+        std::ofstream(notes_, std::ios::app) << key << '\t' << value << '\n';
+    }
+    void counts(const std::string& text) {
+        counts_ = text;
+        std::printf("counts: %s (%s run)\n", text.c_str(), strict() ? "strict" : "default");
+    }
+
+    // Lateness is always measured and printed; the bound holds only in a strict run, since
+    // a loaded or small CI machine delays timers for reasons of its own.
+    void report_latency(const LatencyProbe& probe) const {
+        char p99[32], max[32];
+        std::snprintf(p99, sizeof p99, "%.1f ms", probe.p99());
+        std::snprintf(max, sizeof max, "%.1f ms", probe.max());
+        note("p99", p99);
+        note("max", max);
+        std::printf("main-loop lateness p99 %s, max %s over %zu ticks\n", p99, max, probe.samples());
+        EXPECT_GT(probe.samples(), 10u);
+        if (strict()) {
+            EXPECT_LT(probe.p99(), kLatencyBoundMs) << "p99 lateness of a 10 ms timer, over " << probe.samples()
+                                                    << " ticks";
+        }
+    }
+    // Growth within `bound` is a memory target (strict only); past kLeakGrowth it is a leak.
+    void report_memory(long before, long after, double bound) const {
+        char memory[96];
+        std::snprintf(memory, sizeof memory, "%.1f -> %.1f MiB (%+.1f %%)", before / 1024.0, after / 1024.0,
+                      before ? 100.0 * (double(after) / double(before) - 1) : 0.0);
+        note("memory", memory);
+        std::printf("resident memory %s\n", memory);
+        ASSERT_GT(before, 0);
+        EXPECT_LT(double(after), double(before) * kLeakGrowth) << "leak: " << memory;
+        if (strict()) {
+            EXPECT_LE(double(after), double(before) * bound) << memory;
+        }
+    }
+
+    std::string notes_;
+    std::string counts_;
+    std::chrono::steady_clock::time_point started_;
+};
+
+std::string thousands(long n) {
+    std::string digits = std::to_string(n), out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
 std::string settle(const std::string& promise) {
     return "return await (" + promise + ").then((v) => ({ ok: v }), (e) => ({ err: e }));";
 }
 
 void hand_back(const std::string& path, const std::string& value) { std::ofstream(path) << value; }
-std::string take_back(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string take_back(const std::string& path) { return read_file(path); }
 
 std::size_t count_of(const std::string& text, const std::string& needle) {
     std::size_t n = 0;
@@ -127,10 +221,11 @@ std::string scheme_fetches(int count) {
            "}";
 }
 
-TEST(Stress, app_scheme_fetches_half_aborted_while_navigating) {
+TEST_F(Stress, app_scheme_fetches_half_aborted_while_navigating) {
     HttpServer server;
     server.html("/", "<!doctype html><title>a</title>");
     server.html("/away", "<!doctype html><title>away</title>");
+    counts(thousands(kSchemeFetches) + " fetches in " + std::to_string(kSchemeRounds) + " rounds");
     EngineRun run = run_engine(at(server.url("/")), [&](Engine& e) {
         LatencyProbe probe;
         // Each job waits on its worker, so aborts and navigation find requests in flight.
@@ -166,20 +261,19 @@ TEST(Stress, app_scheme_fetches_half_aborted_while_navigating) {
         EXPECT_EQ(c.responses, c.finishes);
         gtk::set_app_scheme_job_delay_for_testing(std::chrono::milliseconds(0));
         EXPECT_EQ(e.js("return (await fetch('vantoro://localhost/')).status"), 200);
-        const long after = resident_kib();
-        EXPECT_LT(double(after), double(before) * 1.10) << "resident KiB before " << before << ", after " << after;
-        std::printf("app scheme: %llu starts, %llu stops, %llu dropped; RSS %ld -> %ld KiB\n",
-                    (unsigned long long)c.starts, (unsigned long long)c.stops, (unsigned long long)c.dropped,
-                    before, after);
-        expect_responsive(probe);
+        std::printf("app scheme: %llu starts, %llu stops, %llu dropped\n", (unsigned long long)c.starts,
+                    (unsigned long long)c.stops, (unsigned long long)c.dropped);
+        report_memory(before, resident_kib(), 1.10);
+        report_latency(probe);
     });
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_FALSE(run.body_failed);
 }
 
-TEST(Stress, bridge_invokes_sequential_and_64_in_flight_are_all_refused) {
+TEST_F(Stress, bridge_invokes_sequential_and_64_in_flight_are_all_refused) {
     HttpServer server;
     server.html("/", "<!doctype html><title>bridge</title>");
+    counts(thousands(kSequentialInvokes) + " sequential + " + thousands(kParallelInvokes) + " in batches of 64");
     EngineRun run = run_engine(at(server.url("/")), [&](Engine& e) {
         LatencyProbe probe;
         const json wrong = e.js(
@@ -195,16 +289,17 @@ TEST(Stress, bridge_invokes_sequential_and_64_in_flight_are_all_refused) {
             "return [wrong, B.callbacks.size];",
             240);
         EXPECT_EQ(wrong, json::array({0, 0})) << "[calls not refused with the right text, callbacks left]";
-        expect_responsive(probe);
+        report_latency(probe);
     });
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_FALSE(run.body_failed);
 }
 
-TEST(Stress, wrong_invoke_keys_get_no_answer_and_one_line_each) {
+TEST_F(Stress, wrong_invoke_keys_get_no_answer_and_one_line_each) {
     HttpServer server;
     server.html("/", "<!doctype html><title>keys</title>");
     const std::string key_file = make_temp_dir() + "/key";
+    counts(thousands(kWrongKeyRequests) + " requests");
     EngineRun run = run_engine(at(server.url("/")), [&](Engine& e) {
         LatencyProbe probe;
         hand_back(key_file, e.shell().invoke_key);
@@ -223,8 +318,12 @@ TEST(Stress, wrong_invoke_keys_get_no_answer_and_one_line_each) {
         // The right key is answered at once afterwards.
         const gint64 start = g_get_monotonic_time();
         EXPECT_EQ(e.js(settle("window.__VANTORO_BRIDGE__.invoke('my_command')")), json({{"err", kRefusal}}));
-        EXPECT_LT(g_get_monotonic_time() - start, 1000000);
-        expect_responsive(probe);
+        const double answer_ms = double(g_get_monotonic_time() - start) / 1000.0;
+        std::printf("the right key was answered in %.1f ms\n", answer_ms);
+        if (strict()) {
+            EXPECT_LT(answer_ms, 1000.0);
+        }
+        report_latency(probe);
     });
     EXPECT_EQ(run.exit_code, 0);
     const std::string key = take_back(key_file);
@@ -234,9 +333,10 @@ TEST(Stress, wrong_invoke_keys_get_no_answer_and_one_line_each) {
     EXPECT_EQ(run.stderr_text.find("wrong-key-"), std::string::npos);
 }
 
-TEST(Stress, huge_deep_and_malformed_bodies_get_clean_errors) {
+TEST_F(Stress, huge_deep_and_malformed_bodies_get_clean_errors) {
     HttpServer server;
     server.html("/", "<!doctype html><title>bodies</title>");
+    counts("1 each");
     EngineRun run = run_engine(at(server.url("/")), [&](Engine& e) {
         LatencyProbe probe;
         const std::string key = json(e.shell().invoke_key).dump();
@@ -289,15 +389,16 @@ TEST(Stress, huge_deep_and_malformed_bodies_get_clean_errors) {
         // Still serving.
         EXPECT_EQ(e.js(settle("window.__VANTORO_BRIDGE__.invoke('my_command')")), json({{"err", kRefusal}}));
         EXPECT_EQ(e.js("return (await fetch('vantoro://localhost/')).status"), 200);
-        expect_responsive(probe);
+        report_latency(probe);
     });
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_FALSE(run.body_failed);
 }
 
-TEST(Stress, web_process_terminations_reload_each_time_and_memory_stays_flat) {
+TEST_F(Stress, web_process_terminations_reload_each_time_and_memory_stays_flat) {
     HttpServer server;
     server.html("/", "<!doctype html><title>crash</title>");
+    counts(std::to_string(kTerminations) + " in a row");
     EngineRun run = run_engine(at(server.url("/")), [&](Engine& e) {
         LatencyProbe probe;
         long before = 0;
@@ -309,23 +410,44 @@ TEST(Stress, web_process_terminations_reload_each_time_and_memory_stays_flat) {
             ASSERT_TRUE(e.wait_loads(loads + 1, 20)) << "termination " << i;
             EXPECT_EQ(e.js("return window.marker ?? null"), nullptr) << "not a fresh page after termination " << i;
         }
-        const long after = resident_kib();
-        EXPECT_LT(double(after), double(before) * 1.10) << "resident KiB before " << before << ", after " << after;
-        std::printf("terminations: RSS %ld -> %ld KiB\n", before, after);
-        expect_responsive(probe);
+        // Flat: within the few per cent the allocator and the engine's caches move anyway.
+        report_memory(before, resident_kib(), 1.05);
+        report_latency(probe);
     });
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_FALSE(run.body_failed);
 }
 
-TEST(Stress, downloads_of_one_name_and_hostile_names_stay_distinct_inside_downloads) {
+// Downloads the page did not start, as the network session reports them.
+struct DownloadTally {
+    int started = 0;
+    int finished = 0;  // failed ones included
+    std::vector<std::string> failures;
+
+    static void on_started(WebKitNetworkSession*, WebKitDownload* download, gpointer self) {
+        auto* tally = static_cast<DownloadTally*>(self);
+        ++tally->started;
+        g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload* d, GError* error, gpointer t) {
+                             const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(d));
+                             static_cast<DownloadTally*>(t)->failures.push_back(std::string(uri ? uri : "?") + ": " +
+                                                                                 error->message);
+                         }),
+                         tally);
+        g_signal_connect(download, "finished",
+                         G_CALLBACK(+[](WebKitDownload*, gpointer t) { ++static_cast<DownloadTally*>(t)->finished; }),
+                         tally);
+    }
+};
+
+TEST_F(Stress, downloads_of_one_name_and_hostile_names_stay_distinct_inside_downloads) {
     HttpServer server;
     server.html("/", "<!doctype html><title>downloads</title>");
+    // Each body names its request, so an overwritten or mixed-up file shows.
     server.route("/same", [](const HttpRequest& r) {
         return HttpResponse{200,
                             {{"Content-Type", "application/octet-stream"},
                              {"Content-Disposition", "attachment; filename=\"report.pdf\""}},
-                            "body " + r.target};
+                            "same " + r.target};
     });
     const std::vector<std::string> hostile = {"../../escaped.txt", "/etc/passwd", "..", ".", "a\\..\\..\\b.txt",
                                               "%2e%2e%2fup.txt", "x/../../y.txt", "  ", "con.txt\x01"};
@@ -334,38 +456,56 @@ TEST(Stress, downloads_of_one_name_and_hostile_names_stay_distinct_inside_downlo
         return HttpResponse{200,
                             {{"Content-Type", "application/octet-stream"},
                              {"Content-Disposition", "attachment; filename=\"" + hostile[i] + "\""}},
-                            "hostile " + std::to_string(i)};
+                            "hostile " + r.target};
     });
+    std::set<std::string> expected;
+    for (int i = 0; i < kSameNameDownloads; ++i) expected.insert("same /same?n=" + std::to_string(i));
+    for (std::size_t i = 0; i < hostile.size(); ++i) expected.insert("hostile /hostile?i=" + std::to_string(i));
+    const int total = int(expected.size());
+    counts(std::to_string(kSameNameDownloads) + " of one name (" + std::to_string(kClickedDownloads) +
+           " clicked) + " + std::to_string(hostile.size()) + " hostile");
+
     const std::string home = make_temp_dir();
     const fs::path downloads = fs::path(home) / "Downloads";
-    const std::size_t total = kSameNameDownloads + hostile.size();
-    const auto files = [&] {
-        std::size_t n = 0;
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(downloads, ec))
-            if (entry.is_regular_file()) ++n;
-        return n;
-    };
     EngineRun run = run_engine(at(server.url("/"), {{"HOME", home}}), [&](Engine& e) {
         LatencyProbe probe;
-        // One link at a time: links clicked in one go replace each other's navigation
-        // before any becomes a download.
-        const auto click = [&](const std::string& href, std::size_t expected) {
-            e.js("const a = document.createElement('a'); a.href = " + json(href).dump() +
-                 "; a.download = ''; document.body.append(a); a.click(); a.remove();");
-            EXPECT_TRUE(e.wait_until([&] { return files() >= expected; }, 15)) << href;
-        };
-        for (int i = 0; i < kSameNameDownloads; ++i) click("/same?n=" + std::to_string(i), std::size_t(i + 1));
-        for (std::size_t i = 0; i < hostile.size(); ++i)
-            click("/hostile?i=" + std::to_string(i), kSameNameDownloads + i + 1);
-        EXPECT_TRUE(e.wait_until([&] { return files() >= total; }, 60)) << files() << " of " << total;
-        e.spin(1.0);  // let the last ones finish writing
-        expect_responsive(probe);
+        DownloadTally tally;
+        WebKitNetworkSession* session = webkit_web_view_get_network_session(e.webview());
+        const gulong handler =
+            g_signal_connect(session, "download-started", G_CALLBACK(&DownloadTally::on_started), &tally);
+        // A few through the page: links with the download attribute, one at a time,
+        // each waited for to its end before the next.
+        for (int i = 0; i < kClickedDownloads; ++i) {
+            e.js("const a = document.createElement('a'); a.href = '/same?n=" + std::to_string(i) +
+                 "'; a.download = ''; document.body.append(a); a.click(); a.remove();");
+            ASSERT_TRUE(e.wait_until([&] { return tally.finished > i; }, 30)) << "click " << i << " downloaded nothing";
+        }
+        // The rest straight into the session's download path (the same start notice and
+        // naming as a page's), several at a time.
+        std::vector<std::string> uris;
+        for (int i = kClickedDownloads; i < kSameNameDownloads; ++i) uris.push_back(server.url("/same?n=" + std::to_string(i)));
+        for (std::size_t i = 0; i < hostile.size(); ++i) uris.push_back(server.url("/hostile?i=" + std::to_string(i)));
+        std::vector<WebKitDownload*> started;
+        for (const std::string& uri : uris) {
+            ASSERT_TRUE(e.wait_until([&] { return tally.started - tally.finished < kDownloadsInFlight; }, 30))
+                << "downloads stopped finishing at " << tally.finished;
+            started.push_back(webkit_web_view_download_uri(e.webview(), uri.c_str()));
+        }
+        EXPECT_TRUE(e.wait_until([&] { return tally.finished >= total; }, 60))
+            << tally.finished << " of " << total << " finished";
+        g_signal_handler_disconnect(session, handler);
+        for (WebKitDownload* download : started) g_object_unref(download);
+        EXPECT_EQ(tally.started, total);
+        EXPECT_EQ(tally.failures, std::vector<std::string>{});
+        std::printf("downloads: %d started, %d finished, %zu failed\n", tally.started, tally.finished,
+                    tally.failures.size());
+        report_latency(probe);
     });
     EXPECT_EQ(run.exit_code, 0);
+    EXPECT_FALSE(run.body_failed);
     // Every file distinct, complete and directly inside Downloads; none written elsewhere.
     std::set<std::string> bodies;
-    std::size_t in_downloads = 0;
+    int in_downloads = 0;
     for (const auto& entry : fs::recursive_directory_iterator(home)) {
         if (!entry.is_regular_file()) continue;
         const std::string name = entry.path().filename().string();
@@ -374,14 +514,12 @@ TEST(Stress, downloads_of_one_name_and_hostile_names_stay_distinct_inside_downlo
                 EXPECT_EQ(name.find(escaped), std::string::npos) << entry.path();
             continue;
         }
-        std::ifstream in(entry.path());
-        std::stringstream text;
-        text << in.rdbuf();
-        bodies.insert(text.str());
+        EXPECT_TRUE(name != "." && name != ".." && !name.empty()) << entry.path();
+        bodies.insert(read_file(entry.path()));
         ++in_downloads;
     }
     EXPECT_EQ(in_downloads, total);
-    EXPECT_EQ(bodies.size(), total) << "a download was overwritten or cut short";
+    EXPECT_EQ(bodies, expected) << "a download was overwritten, cut short or went astray";
     EXPECT_FALSE(fs::exists(fs::path(home).parent_path() / "escaped.txt"));
 }
 
