@@ -125,15 +125,31 @@ IpcAnswer ipc_preflight_answer() {
     return answer;
 }
 
+std::optional<IpcAnswer> ipc_early_answer(std::string_view method, bool target_present) {
+    if (method == "OPTIONS") return ipc_preflight_answer();
+    if (method != "POST") return ipc_text_answer(405, "only POST and OPTIONS are allowed");
+    if (!target_present) return ipc_text_answer(500, "failed to acquire webview reference");
+    return std::nullopt;
+}
+
+ParsedIpcCall parse_ipc_call(const IpcRequest& request) {
+    Result<BridgeRequest> parsed = parse_ipc_request(request);
+    if (!parsed) return ipc_text_answer(500, parsed.error().message);
+    return std::move(parsed).value();
+}
+
+void dispatch_ipc_request(ParsedIpcCall parsed, const DispatchTarget& target, Dispatcher& dispatcher,
+                          std::function<void(IpcAnswer)> send) {
+    if (IpcAnswer* failed = std::get_if<IpcAnswer>(&parsed)) return send(std::move(*failed));
+    dispatcher.dispatch(target, std::move(std::get<BridgeRequest>(parsed)),
+                        BridgeResponder([send = std::move(send)](BridgeResponse response) { send(ipc_answer(response)); }));
+}
+
 void handle_ipc_request(const IpcRequest& request, const DispatchTarget* target, Dispatcher& dispatcher,
                         std::function<void(IpcAnswer)> send) {
-    if (request.method == "OPTIONS") return send(ipc_preflight_answer());
-    if (request.method != "POST") return send(ipc_text_answer(405, "only POST and OPTIONS are allowed"));
-    if (!target) return send(ipc_text_answer(500, "failed to acquire webview reference"));
-    Result<BridgeRequest> parsed = parse_ipc_request(request);
-    if (!parsed) return send(ipc_text_answer(500, parsed.error().message));
-    dispatcher.dispatch(*target, std::move(*parsed),
-                        BridgeResponder([send = std::move(send)](BridgeResponse response) { send(ipc_answer(response)); }));
+    if (std::optional<IpcAnswer> early = ipc_early_answer(request.method, target != nullptr))
+        return send(std::move(*early));
+    dispatch_ipc_request(parse_ipc_call(request), *target, dispatcher, std::move(send));
 }
 
 }  // namespace vantoro

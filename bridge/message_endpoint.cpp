@@ -167,8 +167,19 @@ std::string render_run_callback(const BridgeResponse& response, std::uint32_t ca
 
 void handle_posted_message(std::string_view text, std::string_view frame_url, const DispatchTarget& target,
                            Dispatcher& dispatcher, std::function<void(std::string script)> evaluate) {
+    dispatch_posted_message(parse_posted_call(text), frame_url, target, dispatcher, std::move(evaluate));
+}
+
+ParsedPostedCall parse_posted_call(std::string_view text) {
     Result<PostedMessage> message = parse_posted_message(text);
-    if (!message) return evaluate(render_console_error(message.error().message));
+    if (!message) return render_console_error(message.error().message);
+    return std::move(message).value();
+}
+
+void dispatch_posted_message(ParsedPostedCall parsed, std::string_view frame_url, const DispatchTarget& target,
+                             Dispatcher& dispatcher, std::function<void(std::string script)> evaluate) {
+    if (std::string* script = std::get_if<std::string>(&parsed)) return evaluate(std::move(*script));
+    PostedMessage* message = &std::get<PostedMessage>(parsed);
     Result<Url> origin = parse_url(frame_url);
     if (!origin) return;
     BridgeRequest request;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
@@ -46,6 +47,15 @@ std::string render_console_error(std::string_view message);
 // The page script that runs the answer's callback (success) or error callback.
 std::string render_run_callback(const BridgeResponse& response, std::uint32_t callback, std::uint32_t error,
                                 std::size_t max_literal = kMaxLiteralLength);
+
+// A message ready for dispatch, or the console-error script of its parse failure (built
+// where the parse ran: a JSON parser's message can quote megabytes of the text).
+using ParsedPostedCall = std::variant<PostedMessage, std::string>;
+ParsedPostedCall parse_posted_call(std::string_view text);
+
+// The rest after parsing: the console error, or dispatch.
+void dispatch_posted_message(ParsedPostedCall message, std::string_view frame_url, const DispatchTarget& target,
+                             Dispatcher& dispatcher, std::function<void(std::string script)> evaluate);
 
 // The whole endpoint. evaluate runs a script in the posting page; it may be called from
 // any thread, or never (a wrong invoke key, or a frame URL that is not a URL).

@@ -1,0 +1,42 @@
+#pragma once
+// Where the size-bound work of a bridge request runs. Parsing a body of many megabytes
+// takes a second or more; on the main thread that would freeze every window, so large
+// inputs are parsed on the task pool and only the checks, dispatch and engine calls stay
+// on the main thread. Ordinary small calls stay inline and pay no thread hop.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "support/task_pool.h"
+
+namespace vantoro {
+
+// Inputs up to this many bytes are parsed where they arrive.
+inline constexpr std::size_t kInlineParseLimit = 64 * 1024;
+// A large body is read from the engine in pieces of this size, one per main-loop turn.
+inline constexpr std::size_t kBodyReadChunk = 256 * 1024;
+
+bool parse_off_main(std::size_t input_bytes);
+
+// How the back end reaches its main thread and the workers.
+struct WorkPlaces {
+    std::function<void(std::function<void()>)> to_main;  // runs a job on the main thread
+    TaskPool* pool = nullptr;                            // null: the process-wide pool
+};
+
+// Runs parse() and then resume(result) on the main thread: both at once for a small
+// input, otherwise parse() as a pool job and resume() posted back. parse must be pure.
+template <class T>
+void parse_then(std::size_t input_bytes, const WorkPlaces& places, std::function<T()> parse,
+                std::function<void(T)> resume) {
+    if (!parse_off_main(input_bytes)) return resume(parse());
+    TaskPool& pool = places.pool ? *places.pool : async_task_pool();
+    pool.spawn([parse = std::move(parse), resume = std::move(resume), to_main = places.to_main]() {
+        // std::function needs copyable jobs; the result travels in a shared box.
+        auto result = std::make_shared<T>(parse());
+        to_main([resume, result]() { resume(std::move(*result)); });
+    });
+}
+
+}  // namespace vantoro
