@@ -36,12 +36,12 @@ int count(int strict_count, int default_count) { return strict() ? strict_count 
 
 // Strict runs use the full counts; the default run scales the long cases down so the
 // label finishes in a few minutes on two cores.
-const int kSchemeFetches = count(10000, 2000);
-const int kSchemeRounds = count(20, 4);
+const int kSchemeFetches = count(10000, 4000);
+const int kSchemeRounds = count(20, 8);
 const int kSequentialInvokes = count(20000, 2000);
 const int kParallelInvokes = count(80000, 8000);  // in batches of 64
 const int kWrongKeyRequests = 1000;
-const int kTerminations = count(50, 20);
+const int kTerminations = 50;
 const int kSameNameDownloads = 200;
 const int kClickedDownloads = 5;     // of the 200, through a link with the download attribute
 const int kDownloadsInFlight = 8;
