@@ -32,10 +32,11 @@ void parse_then(std::size_t input_bytes, const WorkPlaces& places, std::function
                 std::function<void(T)> resume) {
     if (!parse_off_main(input_bytes)) return resume(parse());
     TaskPool& pool = places.pool ? *places.pool : async_task_pool();
-    pool.spawn([parse = std::move(parse), resume = std::move(resume), to_main = places.to_main]() {
-        // std::function needs copyable jobs; the result travels in a shared box.
+    pool.spawn([parse = std::move(parse), resume = std::move(resume), to_main = places.to_main]() mutable {
+        // std::function needs copyable jobs; the result travels in a shared box. resume
+        // moves on, so whatever it holds is released on the main thread, never here.
         auto result = std::make_shared<T>(parse());
-        to_main([resume, result]() { resume(std::move(*result)); });
+        to_main([resume = std::move(resume), result = std::move(result)]() { resume(std::move(*result)); });
     });
 }
 

@@ -2,13 +2,18 @@
 // and its answers back into WebKit calls. No decision is made here.
 #include "shell/gtk/gtk_bridge.h"
 
+#include <cstring>
+#include <numeric>
+#include <optional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bridge/bridge.h"
 #include "bridge/ipc_request.h"
 #include "bridge/message_endpoint.h"
+#include "bridge/request_work.h"
 #include "bridge/scripts.h"
 #include "shell/gtk/gtk_webview_events.h"
 #include "shell/gtk/gtk_webview_host.h"
@@ -67,6 +72,20 @@ void on_main(Fn fn) {
         heap, +[](gpointer data) { delete static_cast<Fn*>(data); });
 }
 
+const WorkPlaces& work_places() {
+    static const WorkPlaces places{[](std::function<void()> job) { on_main(std::move(job)); }, nullptr};
+    return places;
+}
+
+// The web view of a request that resumes after a hop, or null once it is gone.
+BridgeView* live_view(const std::shared_ptr<BridgeView>& view) {
+    if (!view) return nullptr;
+    WebKitWebView* webview = view->acquire();
+    if (!webview) return nullptr;
+    g_object_unref(webview);
+    return view.get();
+}
+
 void evaluate_in(std::weak_ptr<BridgeView> weak, std::string script) {
     on_main([weak = std::move(weak), script = std::move(script)]() {
         std::shared_ptr<BridgeView> view = weak.lock();
@@ -97,11 +116,15 @@ const char* reason_phrase(int status) {
     }
 }
 
-void finish(WebKitURISchemeRequest* request, const IpcAnswer& answer) {
-    GBytes* bytes = g_bytes_new(answer.body.data(), answer.body.size());
+void finish(WebKitURISchemeRequest* request, IpcAnswer&& answer) {
+    // The body moves into the stream: an answer can be tens of megabytes.
+    auto* body = new std::string(std::move(answer.body));
+    const gsize size = body->size();
+    GBytes* bytes = g_bytes_new_with_free_func(body->data(), size, +[](gpointer b) { delete static_cast<std::string*>(b); },
+                                               body);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     g_bytes_unref(bytes);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
     g_object_unref(stream);
     webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), reason_phrase(answer.status));
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -113,20 +136,6 @@ void finish(WebKitURISchemeRequest* request, const IpcAnswer& answer) {
     webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
-}
-
-std::string read_body(WebKitURISchemeRequest* request) {
-    std::string body;
-    GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-    if (!stream) return body;
-    char buffer[16384];
-    for (;;) {
-        gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
-        if (n <= 0) break;
-        body.append(buffer, static_cast<std::size_t>(n));
-    }
-    g_object_unref(stream);
-    return body;
 }
 
 IpcRequest ipc_scheme_request(WebKitURISchemeRequest* request) {
@@ -142,8 +151,88 @@ IpcRequest ipc_scheme_request(WebKitURISchemeRequest* request) {
         const char* value;
         while (soup_message_headers_iter_next(&iter, &name, &value)) out.headers.add(name, value);
     }
-    if (out.method == "POST") out.body = read_body(request);
     return out;
+}
+
+// One POST on its way: its body is read in pieces, then parsed and dispatched. The body
+// stream is the engine's own object, so it is read only here on the main thread.
+struct IpcCall {
+    std::shared_ptr<BridgeView> view;
+    std::shared_ptr<RequestRef> ref;
+    IpcRequest request;
+    GInputStream* stream = nullptr;
+    std::vector<std::string> pieces;  // joined on the worker: no main-loop turn copies it all
+    std::size_t size = 0;
+
+    ~IpcCall() {
+        if (stream) g_object_unref(stream);
+    }
+};
+
+std::function<void(IpcAnswer)> ipc_sender(std::shared_ptr<RequestRef> ref) {
+    return [ref = std::move(ref)](IpcAnswer answer) {
+        // WebKit objects are main-thread only.
+        on_main([ref, answer = std::move(answer)]() mutable {
+            // A request whose page has gone has no one to answer.
+            if (webkit_uri_scheme_request_get_web_view(ref->request)) finish(ref->request, std::move(answer));
+        });
+    };
+}
+
+void parse_and_dispatch(std::shared_ptr<IpcCall> call) {
+    if (call->stream) {
+        g_object_unref(call->stream);
+        call->stream = nullptr;
+    }
+    const std::size_t size = call->size;
+    std::weak_ptr<BridgeView> weak = call->view;
+    std::shared_ptr<RequestRef> ref = call->ref;
+    auto request = std::make_shared<IpcRequest>(std::move(call->request));
+    auto pieces = std::make_shared<std::vector<std::string>>(std::move(call->pieces));
+    call.reset();  // the stream and the request are released here, on the main thread
+    parse_then<ParsedIpcCall>(
+        size, work_places(),
+        [request, pieces] {
+            request->body.reserve(std::accumulate(pieces->begin(), pieces->end(), std::size_t(0),
+                                                  [](std::size_t n, const std::string& p) { return n + p.size(); }));
+            for (std::string& piece : *pieces) {
+                request->body += piece;
+                std::string().swap(piece);
+            }
+            ParsedIpcCall parsed = parse_ipc_call(*request);
+            std::string().swap(request->body);  // freed here, not on the main thread
+            return parsed;
+        },
+        [weak, ref](ParsedIpcCall parsed) {
+            std::shared_ptr<BridgeView> view = weak.lock();
+            if (!live_view(view)) return;  // the page went away while its body was parsed
+            dispatch_ipc_request(std::move(parsed), view->target, view->bridge->dispatcher(), ipc_sender(ref));
+        });
+}
+
+void read_rest(std::shared_ptr<IpcCall> call);
+
+void on_piece_read(GObject*, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<std::shared_ptr<IpcCall>> box(static_cast<std::shared_ptr<IpcCall>*>(data));
+    std::shared_ptr<IpcCall> call = std::move(*box);
+    std::string& piece = call->pieces.back();
+    const gssize n = g_input_stream_read_finish(call->stream, result, nullptr);
+    piece.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    call->size += piece.size();
+    if (n <= 0) {
+        call->pieces.pop_back();
+        return parse_and_dispatch(std::move(call));
+    }
+    read_rest(std::move(call));
+}
+
+// One piece per main-loop turn, so a huge body never holds the loop for long.
+void read_rest(std::shared_ptr<IpcCall> call) {
+    call->pieces.emplace_back(kBodyReadChunk, '\0');
+    GInputStream* stream = call->stream;
+    char* buffer = call->pieces.back().data();
+    g_input_stream_read_async(stream, buffer, kBodyReadChunk, G_PRIORITY_DEFAULT, nullptr, on_piece_read,
+                              new std::shared_ptr<IpcCall>(std::move(call)));
 }
 
 void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
@@ -159,14 +248,24 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
     if (ours) g_object_unref(ours);
 
     auto ref = std::make_shared<RequestRef>(request);
-    handle_ipc_request(ipc_scheme_request(request), present ? &view->target : nullptr, view->bridge->dispatcher(),
-                       [ref](IpcAnswer answer) {
-                           // WebKit objects are main-thread only.
-                           on_main([ref, answer = std::move(answer)]() {
-                               // A request whose page has gone has no one to answer.
-                               if (webkit_uri_scheme_request_get_web_view(ref->request)) finish(ref->request, answer);
-                           });
-                       });
+    auto call = std::make_shared<IpcCall>();
+    call->request = ipc_scheme_request(request);
+    if (std::optional<IpcAnswer> early = ipc_early_answer(call->request.method, present))
+        return ipc_sender(ref)(std::move(*early));
+    call->view = view;
+    call->ref = ref;
+    call->stream = webkit_uri_scheme_request_get_http_body(request);
+    // An ordinary body is read at once; one past the inline limit is read piece by piece.
+    while (call->stream && !parse_off_main(call->size)) {
+        std::string piece(16384, '\0');
+        const gssize n = g_input_stream_read(call->stream, piece.data(), piece.size(), nullptr, nullptr);
+        if (n <= 0) return parse_and_dispatch(std::move(call));
+        piece.resize(static_cast<std::size_t>(n));
+        call->size += piece.size();
+        call->pieces.push_back(std::move(piece));
+    }
+    if (!call->stream) return parse_and_dispatch(std::move(call));
+    read_rest(std::move(call));
 }
 
 // --- script messages ----------------------------------------------------------------
@@ -178,14 +277,21 @@ void on_script_message(WebKitUserContentManager*, JSCValue* value, gpointer data
     // WebKitGTK tells which web view posted but not which frame; the subframes have no
     // bridge, so the main frame's URL is the posting page's.
     const char* uri = webkit_web_view_get_uri(webview);
-    const std::string frame_url = uri ? uri : "";
+    std::string frame_url = uri ? uri : "";
     g_object_unref(webview);
-    gchar* text = jsc_value_to_string(value);
-    const std::string message = text ? text : "";
-    g_free(text);
+    // The engine's value is read here; the text itself is parsed where its size allows.
+    std::shared_ptr<gchar> text(jsc_value_to_string(value), g_free);
+    const std::size_t size = text ? std::strlen(text.get()) : 0;
     std::weak_ptr<BridgeView> weak = view;
-    handle_posted_message(message, frame_url, view->target, view->bridge->dispatcher(),
-                          [weak](std::string script) { evaluate_in(weak, std::move(script)); });
+    parse_then<ParsedPostedCall>(
+        size, work_places(),
+        [text, size] { return parse_posted_call(std::string_view(text ? text.get() : "", size)); },
+        [weak, frame_url = std::move(frame_url)](ParsedPostedCall parsed) {
+            std::shared_ptr<BridgeView> view = weak.lock();
+            if (!live_view(view)) return;
+            dispatch_posted_message(std::move(parsed), frame_url, view->target, view->bridge->dispatcher(),
+                                    [weak](std::string script) { evaluate_in(weak, std::move(script)); });
+        });
 }
 
 // The web view is created after phase one; it becomes the window's child.
