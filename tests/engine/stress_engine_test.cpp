@@ -34,10 +34,10 @@ bool strict() {
 }
 int count(int strict_count, int default_count) { return strict() ? strict_count : default_count; }
 
-// Strict runs use the full counts; the default run scales the long cases down so the
-// label finishes in a few minutes on two cores.
-const int kSchemeFetches = count(10000, 4000);
-const int kSchemeRounds = count(20, 8);
+// The default run makes a tenth of the bridge calls (the one long case) so the label
+// finishes in well under a minute on two cores; everything else is the same.
+const int kSchemeFetches = 10000;
+const int kSchemeRounds = 20;
 const int kSequentialInvokes = count(20000, 2000);
 const int kParallelInvokes = count(80000, 8000);  // in batches of 64
 const int kWrongKeyRequests = 1000;
