@@ -270,6 +270,103 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
 
 // --- script messages ----------------------------------------------------------------
 
+void parse_posted(std::weak_ptr<BridgeView> weak, std::string frame_url, std::size_t size,
+                  std::function<ParsedPostedCall()> parse) {
+    parse_then<ParsedPostedCall>(
+        size, work_places(), std::move(parse),
+        [weak, frame_url = std::move(frame_url)](ParsedPostedCall parsed) {
+            std::shared_ptr<BridgeView> view = weak.lock();
+            if (!live_view(view)) return;  // the page went away while its message was read
+            dispatch_posted_message(std::move(parsed), frame_url, view->target, view->bridge->dispatcher(),
+                                    [weak](std::string script) { evaluate_in(weak, std::move(script)); });
+        });
+}
+
+// The engine converts a posted string to UTF-8 in one go, a quarter second for 64 MiB,
+// so a long one is converted a piece per main-loop turn. Pieces never split a surrogate
+// pair, and the text ends at the first U+0000 as the C string of one conversion would.
+constexpr const char* kStringEnd = "(s) => { const z = s.indexOf('\\0'); return z < 0 ? s.length : z; }";
+constexpr const char* kPieceEnd =
+    "(s, a, n, e) => { let b = Math.min(a + n, e);"
+    " if (b < e && (s.charCodeAt(b - 1) & 0xFC00) === 0xD800) b--; return b; }";
+constexpr const char* kPiece = "(s, a, b) => s.substring(a, b)";
+
+struct MessageRead {
+    JSCValue* value = nullptr;
+    JSCValue* piece_end = nullptr;
+    JSCValue* substring = nullptr;
+    double at = 0, end = 0;
+    std::weak_ptr<BridgeView> view;
+    std::string frame_url;
+    std::vector<std::string> pieces;
+    std::size_t size = 0;
+
+    ~MessageRead() {
+        for (JSCValue* v : {value, piece_end, substring})
+            if (v) g_object_unref(v);
+    }
+};
+
+gboolean read_message_piece(gpointer data) {
+    auto* read = static_cast<MessageRead*>(data);
+    if (read->at < read->end) {
+        JSCValue* b = jsc_value_function_call(read->piece_end, JSC_TYPE_VALUE, read->value, G_TYPE_DOUBLE, read->at,
+                                              G_TYPE_DOUBLE, double(kMessageReadChunk), G_TYPE_DOUBLE, read->end,
+                                              G_TYPE_NONE);
+        double next = b ? jsc_value_to_double(b) : read->end;
+        if (b) g_object_unref(b);
+        if (!(next > read->at)) next = read->end;  // never stall on a bad answer
+        JSCValue* part = jsc_value_function_call(read->substring, JSC_TYPE_VALUE, read->value, G_TYPE_DOUBLE,
+                                                 read->at, G_TYPE_DOUBLE, next, G_TYPE_NONE);
+        if (part) {
+            gchar* text = jsc_value_to_string(part);
+            if (text) {
+                read->pieces.emplace_back(text);
+                read->size += read->pieces.back().size();
+            }
+            g_free(text);
+            g_object_unref(part);
+        }
+        read->at = next;
+        return G_SOURCE_CONTINUE;
+    }
+    auto pieces = std::make_shared<std::vector<std::string>>(std::move(read->pieces));
+    parse_posted(read->view, std::move(read->frame_url), read->size, [pieces] {
+        std::string text;
+        text.reserve(std::accumulate(pieces->begin(), pieces->end(), std::size_t(0),
+                                     [](std::size_t n, const std::string& p) { return n + p.size(); }));
+        for (std::string& piece : *pieces) {
+            text += piece;
+            std::string().swap(piece);
+        }
+        return parse_posted_call(text);
+    });
+    return G_SOURCE_REMOVE;
+}
+
+// Starts a piecewise read of a long string value; false when it is short or not a string.
+bool read_long_message(JSCValue* value, std::weak_ptr<BridgeView> weak, std::string& frame_url) {
+    if (!jsc_value_is_string(value)) return false;
+    JSCContext* context = jsc_value_get_context(value);
+    JSCValue* string_end = jsc_context_evaluate(context, kStringEnd, -1);
+    JSCValue* end = string_end ? jsc_value_function_call(string_end, JSC_TYPE_VALUE, value, G_TYPE_NONE) : nullptr;
+    const double units = end && jsc_value_is_number(end) ? jsc_value_to_double(end) : 0;
+    for (JSCValue* v : {string_end, end})
+        if (v) g_object_unref(v);
+    if (!parse_off_main(static_cast<std::size_t>(units))) return false;
+    auto read = std::make_unique<MessageRead>();
+    read->piece_end = jsc_context_evaluate(context, kPieceEnd, -1);
+    read->substring = jsc_context_evaluate(context, kPiece, -1);
+    if (!read->piece_end || !read->substring) return false;
+    read->value = JSC_VALUE(g_object_ref(value));
+    read->end = units;
+    read->view = std::move(weak);
+    read->frame_url = std::move(frame_url);
+    g_idle_add_full(G_PRIORITY_DEFAULT, read_message_piece, read.release(),
+                    +[](gpointer data) { delete static_cast<MessageRead*>(data); });
+    return true;
+}
+
 void on_script_message(WebKitUserContentManager*, JSCValue* value, gpointer data) {
     std::shared_ptr<BridgeView> view = static_cast<ViewHandle*>(data)->view;
     WebKitWebView* webview = view->acquire();
@@ -279,19 +376,11 @@ void on_script_message(WebKitUserContentManager*, JSCValue* value, gpointer data
     const char* uri = webkit_web_view_get_uri(webview);
     std::string frame_url = uri ? uri : "";
     g_object_unref(webview);
-    // The engine's value is read here; the text itself is parsed where its size allows.
+    if (read_long_message(value, view, frame_url)) return;
     std::shared_ptr<gchar> text(jsc_value_to_string(value), g_free);
     const std::size_t size = text ? std::strlen(text.get()) : 0;
-    std::weak_ptr<BridgeView> weak = view;
-    parse_then<ParsedPostedCall>(
-        size, work_places(),
-        [text, size] { return parse_posted_call(std::string_view(text ? text.get() : "", size)); },
-        [weak, frame_url = std::move(frame_url)](ParsedPostedCall parsed) {
-            std::shared_ptr<BridgeView> view = weak.lock();
-            if (!live_view(view)) return;
-            dispatch_posted_message(std::move(parsed), frame_url, view->target, view->bridge->dispatcher(),
-                                    [weak](std::string script) { evaluate_in(weak, std::move(script)); });
-        });
+    parse_posted(view, std::move(frame_url), size,
+                 [text, size] { return parse_posted_call(std::string_view(text ? text.get() : "", size)); });
 }
 
 // The web view is created after phase one; it becomes the window's child.
