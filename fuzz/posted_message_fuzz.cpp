@@ -8,72 +8,13 @@
 #include "bridge/message_endpoint.h"
 #include "fuzz/fuzz_check.h"
 #include "support/percent_encoding.h"
+#include "tests/support/js_literal_reader.h"
 
 using namespace vantoro;
 
 namespace {
 
 const std::string kKey = "K3y#of-the!shell:0123";
-
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-// Reads one single-quoted literal as a JavaScript engine would; nothing when the text is
-// not exactly one literal.
-std::optional<std::string> read_literal(std::string_view lit) {
-    if (lit.size() < 2 || lit.front() != '\'' || lit.back() != '\'') return std::nullopt;
-    const std::string_view body = lit.substr(1, lit.size() - 2);
-    std::string out;
-    for (std::size_t i = 0; i < body.size(); ++i) {
-        const char c = body[i];
-        if (c == '\'' || c == '\n' || c == '\r') return std::nullopt;
-        if (body.compare(i, 3, "\xE2\x80\xA8") == 0 || body.compare(i, 3, "\xE2\x80\xA9") == 0) return std::nullopt;
-        if (c != '\\') {
-            out.push_back(c);
-            continue;
-        }
-        if (++i >= body.size()) return std::nullopt;
-        const char e = body[i];
-        const std::size_t digits = e == 'x' ? 2 : e == 'u' ? 4 : 0;
-        if (digits) {
-            if (i + digits >= body.size()) return std::nullopt;
-            char32_t v = 0;
-            for (std::size_t k = 1; k <= digits; ++k) {
-                const int d = hex_digit(body[i + k]);
-                if (d < 0) return std::nullopt;
-                v = v * 16 + static_cast<char32_t>(d);
-            }
-            append_utf8(out, v);
-            i += digits;
-        } else if (e == '\\' || e == '\'') {
-            out.push_back(e);
-        } else if (e == 'n') {
-            out.push_back('\n');
-        } else if (e == 'r') {
-            out.push_back('\r');
-        } else {
-            return std::nullopt;
-        }
-    }
-    return out;
-}
 
 struct Endpoint {
     PermissionTable table;
@@ -93,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
 
     // The literal: exactly one string, equal to the text when the text is UTF-8.
     const std::string literal = js_single_quoted_literal(input);
-    const std::optional<std::string> read = read_literal(literal);
+    const std::optional<std::string> read = test::read_js_literal(literal);
     FUZZ_CHECK(read.has_value());
     FUZZ_CHECK(is_valid_utf8(*read));
     if (is_valid_utf8(input)) FUZZ_CHECK(*read == input);
