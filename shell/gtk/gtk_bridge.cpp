@@ -347,6 +347,12 @@ gboolean read_message_piece(gpointer data) {
 // Starts a piecewise read of a long string value; false when it is short or not a string.
 bool read_long_message(JSCValue* value, std::weak_ptr<BridgeView> weak, std::string& frame_url) {
     if (!jsc_value_is_string(value)) return false;
+    // Ordinary messages are sized by reading the length property: compiling a script for
+    // every message would cost more than the whole rest of the call.
+    JSCValue* length = jsc_value_object_get_property(value, "length");
+    const double length_units = length && jsc_value_is_number(length) ? jsc_value_to_double(length) : 0;
+    if (length) g_object_unref(length);
+    if (!parse_off_main(static_cast<std::size_t>(length_units))) return false;
     JSCContext* context = jsc_value_get_context(value);
     JSCValue* string_end = jsc_context_evaluate(context, kStringEnd, -1);
     JSCValue* end = string_end ? jsc_value_function_call(string_end, JSC_TYPE_VALUE, value, G_TYPE_NONE) : nullptr;
