@@ -292,6 +292,9 @@ def main():
     ap.add_argument("--smoke", action="store_true")
     ap.add_argument("--runs", type=int, default=10, help="cold starts of each program per configuration")
     ap.add_argument("--page-runs", type=int, default=3, help="busy, idle and throughput runs of each program")
+    ap.add_argument("--only", default="start,busy,throughput,paths,size,serve",
+                    help="comma-separated groups to run: start, busy, throughput, paths, size, serve")
+    ap.add_argument("--config", choices=sorted(CONFIGS), help="only this engine configuration")
     args = ap.parse_args()
     if args.smoke:
         args.runs, args.page_runs, args.warmup = 1, 1, 0
@@ -305,6 +308,12 @@ def main():
         args.rt_seconds, args.rt_warm = 1.5, 20
         configs, paths = CONFIGS, PATHS
     args.load_timeout = 60
+    groups = set(args.only.split(","))
+    if args.config:
+        configs = {args.config: CONFIGS[args.config]}
+    unknown = groups - {"start", "busy", "throughput", "paths", "size", "serve"}
+    if unknown:
+        ap.error("unknown group(s): " + ", ".join(sorted(unknown)))
 
     profile = tempfile.mkdtemp(prefix="vantoro-bench-")
     vantoro = Program("vantoro", os.path.join(args.build, "bench", "vantoro_bench_shell"), profile)
@@ -322,45 +331,48 @@ def main():
         return statistics.median(pairs) if pairs else None
 
     for cname, cenv in configs.items():
-        # Warm-up starts fill the profile and the page cache; they are not counted.
-        interleave(bench, args.warmup, lambda p, i: bench.start_run(p, cenv, False))
-        figs = interleave(bench, args.runs,
-                          lambda p, i: bench.start_run(p, cenv, i < args.page_runs))
-        rows.append(("cold start (ms)", cname, "%.0f", figs.get("cold_ms", {}), "≤ 1.05 × ref (median of pair ratios)",
-                     lambda f: pair_ratio(f) <= 1.05, pair_ratio))
-        rows.append(("memory, PSS of the tree (MiB)", cname, "%.1f", figs.get("pss_mib", {}), "≤ ref + 4 MiB",
-                     lambda f: statistics.median(f["vantoro"]) <= statistics.median(f["reference"]) + 4,
-                     ratio_of_medians))
-        rows.append(("start-up work, main → loop (ms)", cname, "%.2f", figs.get("startup_ms", {}), "≤ 5 ms",
-                     lambda f: statistics.median(f["vantoro"]) <= 5, ratio_of_medians))
-        rows.append(("context thread wait beyond the build (ms)", cname, "%.2f", figs.get("context_extra_ms", {}),
-                     "≤ 0.5 ms", lambda f: statistics.median(f["vantoro"]) <= 0.5, None))
-        rows.append(("idle CPU of the UI process (ms/s)", cname, "%.2f", figs.get("idle_ms_per_s", {}), "≤ 1 ms/s",
-                     lambda f: statistics.median(f["vantoro"]) <= 1.0, ratio_of_medians))
+        if "start" in groups:
+            # Warm-up starts fill the profile and the page cache; they are not counted.
+            interleave(bench, args.warmup, lambda p, i: bench.start_run(p, cenv, False))
+            figs = interleave(bench, args.runs,
+                              lambda p, i: bench.start_run(p, cenv, i < args.page_runs))
+            rows.append(("cold start (ms)", cname, "%.0f", figs.get("cold_ms", {}), "≤ 1.05 × ref (median of pair ratios)",
+                         lambda f: pair_ratio(f) <= 1.05, pair_ratio))
+            rows.append(("memory, PSS of the tree (MiB)", cname, "%.1f", figs.get("pss_mib", {}), "≤ ref + 4 MiB",
+                         lambda f: statistics.median(f["vantoro"]) <= statistics.median(f["reference"]) + 4,
+                         ratio_of_medians))
+            rows.append(("start-up work, main → loop (ms)", cname, "%.2f", figs.get("startup_ms", {}), "≤ 5 ms",
+                         lambda f: statistics.median(f["vantoro"]) <= 5, ratio_of_medians))
+            rows.append(("context thread wait beyond the build (ms)", cname, "%.2f", figs.get("context_extra_ms", {}),
+                         "≤ 0.5 ms", lambda f: statistics.median(f["vantoro"]) <= 0.5, None))
+            rows.append(("idle CPU of the UI process (ms/s)", cname, "%.2f", figs.get("idle_ms_per_s", {}), "≤ 1 ms/s",
+                         lambda f: statistics.median(f["vantoro"]) <= 1.0, ratio_of_medians))
 
-        busy = interleave(bench, args.page_runs, lambda p, i: bench.page_run(
-            p, cenv, "busy", args.busy_seconds + 30, seconds=args.busy_seconds))
-        floor = 50 if cname == "default" else 0
-        rows.append(("busy page (fps)", cname, "%.1f", busy.get("busy_fps", {}),
-                     "≥ ref" + (", ≥ 50" if floor else ""),
-                     lambda f, floor=floor: statistics.median(f["vantoro"]) >= max(floor, 0.97 * statistics.median(f["reference"])),
-                     ratio_of_medians))
-        rows.append(("busy page, frames > 50 ms", cname, "%.0f", busy.get("busy_long", {}), "—", None, None))
+        if "busy" in groups:
+            busy = interleave(bench, args.page_runs, lambda p, i: bench.page_run(
+                p, cenv, "busy", args.busy_seconds + 30, seconds=args.busy_seconds))
+            floor = 50 if cname == "default" else 0
+            rows.append(("busy page (fps)", cname, "%.1f", busy.get("busy_fps", {}),
+                         "≥ ref" + (", ≥ 50" if floor else ""),
+                         lambda f, floor=floor: statistics.median(f["vantoro"]) >= max(floor, 0.97 * statistics.median(f["reference"])),
+                         ratio_of_medians))
+            rows.append(("busy page, frames > 50 ms", cname, "%.0f", busy.get("busy_long", {}), "—", None, None))
 
-        def throughput(p, i, path):
-            return bench.page_run(p, cenv, "throughput", 60, path=path,
-                                  seconds=args.rt_seconds, warm=args.rt_warm)
-        tp = interleave(bench, args.page_runs, lambda p, i: dict(throughput(p, i, "scheme"), **throughput(p, i, "message")))
-        for key, label in (("bridge_scheme_seq", "bridge, scheme path, sequential (/s)"),
-                           ("bridge_scheme_64", "bridge, scheme path, 64 in flight (/s)"),
-                           ("bridge_message_seq", "bridge, message path, sequential (/s)"),
-                           ("bridge_message_64", "bridge, message path, 64 in flight (/s)"),
-                           ("app_seq", "app scheme fetches, sequential (/s)"),
-                           ("app_64", "app scheme fetches, 64 in flight (/s)")):
-            rows.append((label, cname, "%.0f", tp.get(key, {}), "≥ 0.9 × ref",
-                         lambda f: ratio_of_medians(f) >= 0.9, ratio_of_medians))
+        if "throughput" in groups:
+            def throughput(p, i, path):
+                return bench.page_run(p, cenv, "throughput", 60, path=path,
+                                      seconds=args.rt_seconds, warm=args.rt_warm)
+            tp = interleave(bench, args.page_runs, lambda p, i: dict(throughput(p, i, "scheme"), **throughput(p, i, "message")))
+            for key, label in (("bridge_scheme_seq", "bridge, scheme path, sequential (/s)"),
+                               ("bridge_scheme_64", "bridge, scheme path, 64 in flight (/s)"),
+                               ("bridge_message_seq", "bridge, message path, sequential (/s)"),
+                               ("bridge_message_64", "bridge, message path, 64 in flight (/s)"),
+                               ("app_seq", "app scheme fetches, sequential (/s)"),
+                               ("app_64", "app scheme fetches, 64 in flight (/s)")):
+                rows.append((label, cname, "%.0f", tp.get(key, {}), "≥ 0.9 × ref",
+                             lambda f: ratio_of_medians(f) >= 0.9, ratio_of_medians))
 
-    for pname, penv in paths.items():
+    for pname, penv in (paths if "paths" in groups else {}).items():
         busy = interleave(bench, args.page_runs, lambda p, i: bench.page_run(
             p, penv, "busy", args.busy_seconds + 30, seconds=args.busy_seconds))
         rows.append(("busy page (fps)", pname, "%.1f", busy.get("busy_fps", {}), "≥ ref",
@@ -369,18 +381,19 @@ def main():
         rows.append(("busy page, frames > 50 ms", pname, "%.0f", busy.get("busy_long", {}), "—", None, None))
 
     # Size of what ships, stripped.
-    sizes = {}
-    for name, path in (("vantoro", os.path.join(args.build, "vantoro")), ("reference", reference.binary)):
-        stripped = os.path.join(profile, name + ".stripped")
-        subprocess.run(["strip", "--strip-all", "-o", stripped, path], check=True)
-        sizes[name] = [os.path.getsize(stripped) / MiB]
-    rows.append(("stripped executable (MiB)", "—", "%.2f", sizes, "≤ 2 MiB",
-                 lambda f: f["vantoro"][0] <= 2.0, ratio_of_medians))
+    if "size" in groups:
+        sizes = {}
+        for name, path in (("vantoro", os.path.join(args.build, "vantoro")), ("reference", reference.binary)):
+            stripped = os.path.join(profile, name + ".stripped")
+            subprocess.run(["strip", "--strip-all", "-o", stripped, path], check=True)
+            sizes[name] = [os.path.getsize(stripped) / MiB]
+        rows.append(("stripped executable (MiB)", "—", "%.2f", sizes, "≤ 2 MiB",
+                     lambda f: f["vantoro"][0] <= 2.0, ratio_of_medians))
 
     # In-process cost of serving one app-scheme request.
     serve = {}
     gbench = os.path.join(args.build, "bench", "app_scheme_bench")
-    if os.path.exists(gbench):
+    if "serve" in groups and os.path.exists(gbench):
         out = subprocess.run([gbench, "--benchmark_format=json",
                               "--benchmark_min_time=%s" % ("0.01" if args.smoke else "0.5")],
                              capture_output=True, text=True)
