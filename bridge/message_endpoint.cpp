@@ -132,10 +132,10 @@ std::string render_console_error(std::string_view message) {
            nlohmann::json(std::string(message)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ")";
 }
 
-std::string render_run_callback(const BridgeResponse& response, std::uint32_t callback, std::uint32_t error,
-                                std::size_t max_literal) {
-    std::string value;
-    std::uint32_t id = callback;
+CallbackAnswer callback_answer(const BridgeResponse& response, std::uint32_t callback, std::uint32_t error,
+                               std::size_t max_literal) {
+    CallbackAnswer answer{callback, {}};
+    std::string& value = answer.value;
     switch (response.kind) {
         case BridgeResponse::Kind::Json: {
             const std::string& text = response.body;
@@ -158,11 +158,35 @@ std::string render_run_callback(const BridgeResponse& response, std::uint32_t ca
             break;
         }
         case BridgeResponse::Kind::Error:
-            id = error;
+            answer.id = error;
             value = response.body;
             break;
     }
-    return "window.__VANTORO_BRIDGE__.runCallback(" + std::to_string(id) + ", " + value + ")";
+    return answer;
+}
+
+std::string render_answers(std::span<const CallbackAnswer> answers) {
+    std::size_t size = 48;
+    for (const CallbackAnswer& a : answers) size += a.value.size() + 16;
+    std::string script;
+    script.reserve(size);
+    script += "window.__VANTORO_BRIDGE__.runCallbacks([";
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        if (i) script.push_back(',');
+        script.push_back('[');
+        script += std::to_string(answers[i].id);
+        script.push_back(',');
+        script += answers[i].value;
+        script.push_back(']');
+    }
+    script += "])";
+    return script;
+}
+
+std::string render_run_callback(const BridgeResponse& response, std::uint32_t callback, std::uint32_t error,
+                                std::size_t max_literal) {
+    const CallbackAnswer answer = callback_answer(response, callback, error, max_literal);
+    return render_answers(std::span(&answer, 1));
 }
 
 void handle_posted_message(std::string_view text, std::string_view frame_url, const DispatchTarget& target,

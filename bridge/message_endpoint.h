@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -44,7 +45,20 @@ std::string js_single_quoted_literal(std::string_view text);
 // The page script that reports a posted message the shell could not read.
 std::string render_console_error(std::string_view message);
 
-// The page script that runs the answer's callback (success) or error callback.
+// One answer for the page: the id of the callback to run (the success or the error one)
+// and its value as script text (JSON, or a JSON.parse call for a long object or array).
+struct CallbackAnswer {
+    std::uint32_t id = 0;
+    std::string value;
+};
+CallbackAnswer callback_answer(const BridgeResponse& response, std::uint32_t callback, std::uint32_t error,
+                               std::size_t max_literal = kMaxLiteralLength);
+
+// The page script that runs the answers' callbacks in order: one call of the bridge with
+// a single JSON argument, a shape the engine runs without compiling it as a program.
+std::string render_answers(std::span<const CallbackAnswer> answers);
+
+// The page script for one answer.
 std::string render_run_callback(const BridgeResponse& response, std::uint32_t callback, std::uint32_t error,
                                 std::size_t max_literal = kMaxLiteralLength);
 

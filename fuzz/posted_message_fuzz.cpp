@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     }
     // Nothing is granted: the error callback runs, never the success one.
     FUZZ_CHECK(scripts.size() == 1);
-    const std::string prefix = "window.__VANTORO_BRIDGE__.runCallback(" + std::to_string(parsed->error) + ", ";
+    const std::string prefix = "window.__VANTORO_BRIDGE__.runCallbacks([[" + std::to_string(parsed->error) + ",";
     FUZZ_CHECK(scripts[0].starts_with(prefix));
     if (!key_in_input) FUZZ_CHECK(scripts[0].find(kKey) == std::string::npos);
     return 0;

@@ -49,6 +49,24 @@
     if (callback) callback(value);
     else console.warn('Vantoro: no callback with id ' + id + ', answer ignored');
   });
+  // The shell's answers: [[id, value], ...]. A call with one JSON argument is run by the
+  // engine without compiling a program, which is most of the cost of a short answer.
+  // Every answer runs even when an earlier callback throws; the first error is rethrown.
+  define(bridge, 'runCallbacks', (answers) => {
+    let failed = false;
+    let failure;
+    for (const [id, value] of answers) {
+      try {
+        bridge.runCallback(id, value);
+      } catch (e) {
+        if (!failed) {
+          failed = true;
+          failure = e;
+        }
+      }
+    }
+    if (failed) throw failure;
+  });
   define(bridge, 'callbacks', callbacks);
 
   const pending = [];

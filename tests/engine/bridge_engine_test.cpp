@@ -231,6 +231,16 @@ TEST(BridgeEngine, page_helpers_payload_encoding_and_event_path) {
                        " runs, stillThere, Object.isFrozen(b.__VANTORO_PATTERN__), b.__VANTORO_PATTERN__.pattern]"),
                   nlohmann::json::parse(R"(["asset://localhost/a%20b%2Fc","ipc://localhost/plugin%3Ax%7Cy",1,1,
                                            false,true,"brownfield"])"));
+        // Answers delivered together all run, in order, even after one callback throws;
+        // the first error still surfaces.
+        EXPECT_EQ(e.js("const b = window.__VANTORO_BRIDGE__; const seen = [];"
+                       "const thrower = b.transformCallback(() => { throw new Error('first'); }, true);"
+                       "const a = b.transformCallback((v) => seen.push(v), true);"
+                       "const c = b.transformCallback((v) => seen.push(v), true);"
+                       "let thrown = null;"
+                       "try { b.runCallbacks([[thrower, 0], [a, 'x'], [c, { y: 1 }]]); } catch (e) { thrown = e.message; }"
+                       "return [thrown, seen, b.callbacks.has(a) || b.callbacks.has(c)]"),
+                  nlohmann::json::parse(R"(["first",["x",{"y":1}],false])"));
         // Bytes go by the raw path and are refused like anything else.
         EXPECT_EQ(e.js(settle("window.__VANTORO_BRIDGE__.invoke('my_command', new Uint8Array([1, 2, 3]))")),
                   refused("Command my_command not allowed by ACL"));

@@ -60,20 +60,23 @@ TEST(RunCallbackScript, shapes_of_each_answer) {
         std::string expected;
     };
     const std::vector<Row> rows = {
-        {BridgeResponse::json(R"({"a":1})"), R"(window.__VANTORO_BRIDGE__.runCallback(1, {"a":1}))"},
-        {BridgeResponse::json(big_string), "window.__VANTORO_BRIDGE__.runCallback(1, " + big_string + ")"},
-        {BridgeResponse::json(exact), "window.__VANTORO_BRIDGE__.runCallback(1, " + exact + ")"},
+        {BridgeResponse::json(R"({"a":1})"), R"(window.__VANTORO_BRIDGE__.runCallbacks([[1,{"a":1}]]))"},
+        {BridgeResponse::json(big_string), "window.__VANTORO_BRIDGE__.runCallbacks([[1," + big_string + "]])"},
+        {BridgeResponse::json(exact), "window.__VANTORO_BRIDGE__.runCallbacks([[1," + exact + "]])"},
         {BridgeResponse::json(big_object),
-         "window.__VANTORO_BRIDGE__.runCallback(1, JSON.parse(" + js_single_quoted_literal(big_object) + "))"},
-        {BridgeResponse::bytes(std::string("\0\x7f\xff", 3)), "window.__VANTORO_BRIDGE__.runCallback(1, [0,127,255])"},
-        {BridgeResponse::bytes(""), "window.__VANTORO_BRIDGE__.runCallback(1, [])"},
+         "window.__VANTORO_BRIDGE__.runCallbacks([[1,JSON.parse(" + js_single_quoted_literal(big_object) + ")]])"},
+        {BridgeResponse::bytes(std::string("\0\x7f\xff", 3)), "window.__VANTORO_BRIDGE__.runCallbacks([[1,[0,127,255]]])"},
+        {BridgeResponse::bytes(""), "window.__VANTORO_BRIDGE__.runCallbacks([[1,[]]])"},
         {BridgeResponse::refusal("Command x not found"),
-         R"(window.__VANTORO_BRIDGE__.runCallback(2, "Command x not found"))"},
+         R"(window.__VANTORO_BRIDGE__.runCallbacks([[2,"Command x not found"]]))"},
     };
     for (const Row& row : rows) EXPECT_EQ(render_run_callback(row.response, 1, 2), row.expected);
     // A literal too long for the engine stays plain JSON text.
     EXPECT_EQ(render_run_callback(BridgeResponse::json(big_object), 1, 2, 100),
-              "window.__VANTORO_BRIDGE__.runCallback(1, " + big_object + ")");
+              "window.__VANTORO_BRIDGE__.runCallbacks([[1," + big_object + "]])");
+    // Several answers go in one script, in order.
+    const CallbackAnswer answers[] = {{7, "1"}, {8, R"("no")"}};
+    EXPECT_EQ(render_answers(answers), R"(window.__VANTORO_BRIDGE__.runCallbacks([[7,1],[8,"no"]]))");
 }
 
 TEST(PostedMessage, parse_rows) {
@@ -136,9 +139,9 @@ TEST(MessageEndpoint, answers_refusals_and_silences) {
     Endpoint e;
     EXPECT_EQ(e.post(message("plugin:webview|print", kKey)),
               std::vector<std::string>{
-                  R"(window.__VANTORO_BRIDGE__.runCallback(11, "Command plugin:webview|print not allowed by ACL"))"});
+                  R"(window.__VANTORO_BRIDGE__.runCallbacks([[11,"Command plugin:webview|print not allowed by ACL"]]))"});
     EXPECT_EQ(e.post(message("greet", kKey), "vantoro://localhost/index.html"),
-              std::vector<std::string>{R"(window.__VANTORO_BRIDGE__.runCallback(11, "Command greet not found"))"});
+              std::vector<std::string>{R"(window.__VANTORO_BRIDGE__.runCallbacks([[11,"Command greet not found"]]))"});
     EXPECT_TRUE(e.post(message("greet", "wrong")).empty());
     EXPECT_EQ(e.log.size(), 1u);
     EXPECT_TRUE(e.post(message("greet", kKey), "not a url").empty());  // dropped
