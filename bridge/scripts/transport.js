@@ -42,11 +42,19 @@
   function sendByScheme(message) {
     const { cmd, callback, error, payload, options } = message;
     const { contentType, data } = encodePayload(payload);
-    const headers = new Headers((options && options.headers) || {});
-    headers.set('Content-Type', contentType);
-    headers.set('Vantoro-Callback', String(callback));
-    headers.set('Vantoro-Error', String(error));
-    headers.set('Vantoro-Invoke-Key', invokeKey);
+    // A plain record: fetch copies a Headers object through its iterator, which costs
+    // more than the rest of the call. Names are lower case so that ours replace the
+    // caller's whatever their case, as Headers.set would.
+    const headers = Object.create(null);
+    if (options && options.headers) {
+      new Headers(options.headers).forEach((value, name) => {
+        headers[name] = value;
+      });
+    }
+    headers['content-type'] = contentType;
+    headers['vantoro-callback'] = String(callback);
+    headers['vantoro-error'] = String(error);
+    headers['vantoro-invoke-key'] = invokeKey;
     fetch(bridge.convertFileSrc(cmd, 'ipc'), { method: 'POST', body: data, headers }).then(
       (response) => answer(response, callback, error),
       (reason) => {

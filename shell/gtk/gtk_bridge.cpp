@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/answer_batch.h"
 #include "bridge/bridge.h"
 #include "bridge/ipc_request.h"
 #include "bridge/message_endpoint.h"
@@ -39,6 +40,7 @@ struct BridgeView {
     WebKitUserContentManager* content = nullptr;  // not owned; identifies our web view
     GWeakRef webview;
     BridgeEventSink sink;
+    ScriptBatch scripts;  // bound for the page, flushed once per main-loop turn
 
     BridgeView() { g_weak_ref_init(&webview, nullptr); }
     ~BridgeView() { g_weak_ref_clear(&webview); }
@@ -86,15 +88,27 @@ BridgeView* live_view(const std::shared_ptr<BridgeView>& view) {
     return view.get();
 }
 
-void evaluate_in(std::weak_ptr<BridgeView> weak, std::string script) {
-    on_main([weak = std::move(weak), script = std::move(script)]() {
-        std::shared_ptr<BridgeView> view = weak.lock();
-        if (!view) return;
-        WebKitWebView* webview = view->acquire();
-        if (!webview) return;  // the page went away; the answer has no one to go to
+gboolean flush_scripts(gpointer data) {
+    std::shared_ptr<BridgeView> view = static_cast<std::weak_ptr<BridgeView>*>(data)->lock();
+    if (!view) return G_SOURCE_REMOVE;
+    std::vector<std::string> scripts = view->scripts.take();
+    WebKitWebView* webview = view->acquire();
+    if (!webview) return G_SOURCE_REMOVE;  // the page went away; the answers have no one to go to
+    for (const std::string& script : scripts)
         webkit_web_view_evaluate_javascript(webview, script.data(), static_cast<gssize>(script.size()), nullptr,
                                             nullptr, nullptr, nullptr, nullptr);
-        g_object_unref(webview);
+    g_object_unref(webview);
+    return G_SOURCE_REMOVE;
+}
+
+void evaluate_in(std::weak_ptr<BridgeView> weak, std::string script) {
+    on_main([weak = std::move(weak), script = std::move(script)]() mutable {
+        std::shared_ptr<BridgeView> view = weak.lock();
+        if (!view || !view->scripts.add(std::move(script))) return;  // gone, or a flush is on its way
+        // The flush runs after what this loop turn still has to dispatch, so that answers
+        // finishing in the same turn reach the page as one evaluation.
+        g_idle_add_full(G_PRIORITY_DEFAULT, flush_scripts, new std::weak_ptr<BridgeView>(view),
+                        +[](gpointer data) { delete static_cast<std::weak_ptr<BridgeView>*>(data); });
     });
 }
 

@@ -66,6 +66,10 @@ void expect_common_bridge(Engine& e) {
     EXPECT_EQ(e.js(settle("window.__VANTORO_BRIDGE__.invoke('plugin:channel|fetch', {}, "
                           "{ headers: { 'Vantoro-Channel-Id': '42' } })")),
               refused("data not found"));
+    // The caller's headers cannot replace the call's own, whatever their case.
+    EXPECT_EQ(e.js(settle("window.__VANTORO_BRIDGE__.invoke('plugin:channel|fetch', {}, { headers: new Headers("
+                          "[['CONTENT-TYPE', 'bogus'], ['vantoro-ERROR', '1'], ['Vantoro-Channel-Id', '42']]) })")),
+              refused("data not found"));
     EXPECT_EQ(e.js(settle("window.__VANTORO_BRIDGE__.invoke('plugin:app|shell_version')")),
               refused("Command plugin:app|shell_version not allowed by ACL"));
 }
