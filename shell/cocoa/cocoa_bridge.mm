@@ -16,10 +16,17 @@ using vantoro::cocoa::ns_string;
 using vantoro::cocoa::std_string;
 
 // Runs a script in the page of a web view, on the main thread, unless the page is gone.
+// Answers are queued on the main thread; the first of a turn posts the flush, which runs
+// after the rest of that turn, so answers finishing together go as one evaluation.
 void evaluate_later(const vantoro::cocoa::Poster& post, __weak VantoroWebView* weak, std::string script) {
-    post([weak, script = std::move(script)]() {
+    post([post, weak, script = std::move(script)]() mutable {
         VantoroWebView* view = weak;
-        if (view && view.hooks) view.hooks->scripts.evaluate(script);
+        if (!view || !view.hooks || !view.hooks->answers.add(std::move(script))) return;
+        post([weak]() {
+            VantoroWebView* later = weak;
+            if (!later || !later.hooks) return;
+            for (const std::string& joined : later.hooks->answers.take()) later.hooks->scripts.evaluate(joined);
+        });
     });
 }
 

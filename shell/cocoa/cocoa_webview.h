@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/answer_batch.h"
 #include "shell/appearance.h"
 #include "shell/drag.h"
 #include "shell/early_scripts.h"
@@ -23,6 +24,8 @@ struct WebViewHooks {
     std::function<void(const ShellEvent&)> emit;
     // Scripts the shell evaluates; held until the first navigation commits.
     EarlyScriptQueue scripts;
+    // Bridge answers of one loop turn, handed to scripts together.
+    ScriptBatch answers;
     AppearanceTracker appearance;
 
     explicit WebViewHooks(EarlyScriptQueue::Runner run) : scripts(std::move(run)) {}
