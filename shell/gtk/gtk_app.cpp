@@ -227,6 +227,10 @@ Result<WindowId> GtkBackend::create_window(const WindowPlan& plan) {
     gtk_widget_set_vexpand(webview, TRUE);
     gtk_window_set_child(w->window, webview);
     install_webview_events(*w->host);
+    // The request goes out as soon as the web view is hooked up: the web process starts
+    // while this step still measures the menu bar, whose first text loads the fonts
+    // (tens of milliseconds). Nothing is shown before this step ends either way.
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(webview), plan.url.c_str());
 
     // The default size covers the menu bar too; the content keeps the planned size.
     int menubar_height = 0;
@@ -250,7 +254,6 @@ Result<WindowId> GtkBackend::create_window(const WindowPlan& plan) {
 
     gtk_window_present(w->window);
     gtk_widget_grab_focus(webview);
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(webview), plan.url.c_str());
 
     const WindowId id = w->id;
     Window* raw = w.get();
