@@ -1,22 +1,23 @@
 #include "bridge/answer_batch.h"
 
+#include "bridge/message_endpoint.h"
+
 namespace vantoro {
 namespace {
 
-constexpr std::string_view kOpen = "window.__VANTORO_BRIDGE__.runCallbacks([";
-constexpr std::string_view kClose = "])";
 // Long answers are not joined: one copy of a large script is enough.
 constexpr std::size_t kJoinLimit = 1 << 20;
 
 // The answers inside one answer script: "[id,value],[id,value]".
 std::string_view answers_of(std::string_view script) {
-    return script.substr(kOpen.size(), script.size() - kOpen.size() - kClose.size());
+    return script.substr(kAnswersOpen.size(), script.size() - kAnswersOpen.size() - kAnswersClose.size());
 }
 
 }  // namespace
 
 bool is_answer_script(std::string_view script) {
-    return script.size() > kOpen.size() + kClose.size() && script.starts_with(kOpen) && script.ends_with(kClose);
+    return script.size() > kAnswersOpen.size() + kAnswersClose.size() && script.starts_with(kAnswersOpen) &&
+           script.ends_with(kAnswersClose);
 }
 
 bool ScriptBatch::add(std::string script) {
@@ -32,10 +33,10 @@ std::vector<std::string> ScriptBatch::take() {
         if (is_answer_script(script) && !out.empty() && is_answer_script(out.back()) &&
             out.back().size() + script.size() <= kJoinLimit) {
             std::string& joined = out.back();
-            joined.resize(joined.size() - kClose.size());
+            joined.resize(joined.size() - kAnswersClose.size());
             joined.push_back(',');
             joined += answers_of(script);
-            joined += kClose;
+            joined += kAnswersClose;
         } else {
             out.push_back(std::move(script));
         }

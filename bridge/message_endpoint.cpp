@@ -170,7 +170,7 @@ std::string render_answers(std::span<const CallbackAnswer> answers) {
     for (const CallbackAnswer& a : answers) size += a.value.size() + 16;
     std::string script;
     script.reserve(size);
-    script += "window.__VANTORO_BRIDGE__.runCallbacks([";
+    script += kAnswersOpen;
     for (std::size_t i = 0; i < answers.size(); ++i) {
         if (i) script.push_back(',');
         script.push_back('[');
@@ -179,7 +179,7 @@ std::string render_answers(std::span<const CallbackAnswer> answers) {
         script += answers[i].value;
         script.push_back(']');
     }
-    script += "])";
+    script += kAnswersClose;
     return script;
 }
 

@@ -56,6 +56,9 @@ CallbackAnswer callback_answer(const BridgeResponse& response, std::uint32_t cal
 
 // The page script that runs the answers' callbacks in order: one call of the bridge with
 // a single JSON argument, a shape the engine runs without compiling it as a program.
+// It is kAnswersOpen, the "[id,value]" pairs separated by commas, then kAnswersClose.
+inline constexpr std::string_view kAnswersOpen = "window.__VANTORO_BRIDGE__.runCallbacks([";
+inline constexpr std::string_view kAnswersClose = "])";
 std::string render_answers(std::span<const CallbackAnswer> answers);
 
 // The page script for one answer.
