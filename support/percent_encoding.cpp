@@ -1,6 +1,8 @@
 #include "support/percent_encoding.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace vantoro {
 namespace {
@@ -133,6 +135,12 @@ std::size_t utf8_sequence(std::string_view s, std::size_t i, std::size_t& bad) {
 bool is_valid_utf8(std::string_view bytes) {
     std::size_t bad;
     for (std::size_t i = 0; i < bytes.size();) {
+        // Pages are mostly ASCII: skip eight such bytes at a time.
+        std::uint64_t word;
+        if (i + 8 <= bytes.size() && (std::memcpy(&word, bytes.data() + i, 8), (word & 0x8080808080808080u) == 0)) {
+            i += 8;
+            continue;
+        }
         std::size_t n = utf8_sequence(bytes, i, bad);
         if (n == 0) return false;
         i += n;

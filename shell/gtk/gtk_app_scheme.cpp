@@ -10,9 +10,11 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "shell/app_scheme_handler.h"
 #include "shell/gtk/gtk_webview_host.h"
@@ -55,7 +57,9 @@ public:
 private:
     static void on_request_gone(gpointer data, GObject*);
     static void on_view_gone(gpointer data, GObject* view);
-    static gboolean deliver_on_main(gpointer data);
+    // Workers queue finished answers; the first of a burst wakes the main context once.
+    void post(LiveRequests::Id id, SchemeResponse response);
+    static gboolean deliver_posted(gpointer data);
     // `headers` replaces the header dictionary (the 404 for an unrepresentable request has none).
     void answer(LiveRequests::Id id, SchemeResponse response, const HeaderList* headers = nullptr);
 
@@ -63,6 +67,8 @@ private:
     LiveRequests live_;
     std::unordered_map<LiveRequests::Id, std::unique_ptr<Pending>> pending_;
     std::unordered_set<WebKitWebView*> views_;
+    std::mutex posted_mutex_;
+    std::vector<std::pair<LiveRequests::Id, SchemeResponse>> posted_;
 };
 
 // Sends one response to one request; every call comes from the core's deliver().
@@ -108,11 +114,6 @@ private:
     GBytes* body_ = nullptr;
 };
 
-struct PostedAnswer {
-    std::shared_ptr<SchemeService> service;
-    LiveRequests::Id id;
-    SchemeResponse response;
-};
 
 void SchemeService::start(WebKitURISchemeRequest* request) {
     ++g_counters.starts;
@@ -144,9 +145,20 @@ void SchemeService::start(WebKitURISchemeRequest* request) {
     // The worker hands the answer to the main context; the service stays alive until then.
     std::shared_ptr<SchemeService> self = shared_from_this();
     handler_.handle(std::move(*record), Responder([self, id](SchemeResponse response) {
-                        g_idle_add_full(G_PRIORITY_DEFAULT, deliver_on_main,
-                                        new PostedAnswer{self, id, std::move(response)}, nullptr);
+                        self->post(id, std::move(response));
                     }));
+}
+
+void SchemeService::post(LiveRequests::Id id, SchemeResponse response) {
+    bool first;
+    {
+        std::lock_guard lock(posted_mutex_);
+        first = posted_.empty();
+        posted_.emplace_back(id, std::move(response));
+    }
+    if (first)
+        g_idle_add_full(G_PRIORITY_DEFAULT, deliver_posted, new std::shared_ptr<SchemeService>(shared_from_this()),
+                        +[](gpointer data) { delete static_cast<std::shared_ptr<SchemeService>*>(data); });
 }
 
 void SchemeService::answer(LiveRequests::Id id, SchemeResponse response, const HeaderList* headers) {
@@ -164,9 +176,14 @@ void SchemeService::answer(LiveRequests::Id id, SchemeResponse response, const H
     g_object_unref(request);
 }
 
-gboolean SchemeService::deliver_on_main(gpointer data) {
-    std::unique_ptr<PostedAnswer> posted(static_cast<PostedAnswer*>(data));
-    posted->service->answer(posted->id, std::move(posted->response));
+gboolean SchemeService::deliver_posted(gpointer data) {
+    SchemeService& self = **static_cast<std::shared_ptr<SchemeService>*>(data);
+    std::vector<std::pair<LiveRequests::Id, SchemeResponse>> answers;
+    {
+        std::lock_guard lock(self.posted_mutex_);
+        answers.swap(self.posted_);
+    }
+    for (auto& [id, response] : answers) self.answer(id, std::move(response));
     return G_SOURCE_REMOVE;
 }
 
