@@ -63,7 +63,7 @@ Result<BridgeRequest> parse_ipc_request(const IpcRequest& in) {
     const std::string* origin = in.headers.find("Origin");
     if (!origin) return make_error("missing Origin header");
     if (!printable(*origin)) return make_error("Origin header value must be a string");
-    Result<Url> url = parse_url(*origin);
+    Result<Url> url = parse_url_remembering_last(*origin);
     if (!url) return make_error("Origin header is not a valid URL");
     out.origin = std::move(*url);
 

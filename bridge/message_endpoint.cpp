@@ -204,7 +204,7 @@ void dispatch_posted_message(ParsedPostedCall parsed, std::string_view frame_url
                              Dispatcher& dispatcher, std::function<void(std::string script)> evaluate) {
     if (std::string* script = std::get_if<std::string>(&parsed)) return evaluate(std::move(*script));
     PostedMessage* message = &std::get<PostedMessage>(parsed);
-    Result<Url> origin = parse_url(frame_url);
+    Result<Url> origin = parse_url_remembering_last(frame_url);
     if (!origin) return;
     BridgeRequest request;
     request.command = std::move(message->cmd);

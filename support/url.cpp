@@ -774,4 +774,14 @@ std::string Url::search() const { return query && !query->empty() ? '?' + *query
 
 std::string Url::hash() const { return fragment && !fragment->empty() ? '#' + *fragment : std::string{}; }
 
+Result<Url> parse_url_remembering_last(std::string_view input) {
+    thread_local std::string last_input;
+    thread_local std::optional<Result<Url>> last;
+    if (!last || input != last_input) {
+        last = parse_url(input);
+        last_input.assign(input);
+    }
+    return *last;
+}
+
 }  // namespace vantoro

@@ -39,4 +39,8 @@ std::optional<std::uint16_t> default_port(std::string_view scheme);
 
 Result<Url> parse_url(std::string_view input, const Url* base = nullptr);
 
+// parse_url without a base, remembering the last input and result on this thread: a
+// page's bridge calls come from one address call after call.
+Result<Url> parse_url_remembering_last(std::string_view input);
+
 }  // namespace vantoro

@@ -22,8 +22,9 @@
   });
 
   const callbacks = new Map();
+  const idBuffer = new Uint32Array(1);
   function freshId() {
-    const buffer = new Uint32Array(1);
+    const buffer = idBuffer;
     let id;
     do {
       id = crypto.getRandomValues(buffer)[0];
@@ -55,9 +56,9 @@
   define(bridge, 'runCallbacks', (answers) => {
     let failed = false;
     let failure;
-    for (const [id, value] of answers) {
+    for (let i = 0; i < answers.length; ++i) {
       try {
-        bridge.runCallback(id, value);
+        bridge.runCallback(answers[i][0], answers[i][1]);
       } catch (e) {
         if (!failed) {
           failed = true;

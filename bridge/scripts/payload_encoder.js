@@ -1,9 +1,11 @@
 function (payload) {
   const replacer = (key, value) => {
+    // Most values are primitives; only objects can need converting.
+    if (value === null || typeof value !== 'object') return value;
     if (value instanceof Map) return Object.fromEntries(value.entries());
     if (value instanceof Uint8Array) return Array.from(value);
     if (value instanceof ArrayBuffer) return Array.from(new Uint8Array(value));
-    if (value !== null && typeof value === 'object' && typeof value.__toIpc === 'function') {
+    if (typeof value.__toIpc === 'function') {
       return value.__toIpc();
     }
     return value;

@@ -166,6 +166,18 @@ TEST(Url, OriginsOfBridgeRequests) {
     }
 }
 
+TEST(Url, RememberingTheLastInputGivesWhatAFreshParseGives) {
+    // Repeats, alternations and a failure between them: each answer is the input's own.
+    for (const char* input : {"https://a.example/x", "https://a.example/x", "http://b.example:81/", "null",
+                              "https://a.example/x", "null", "http://b.example:81/"}) {
+        Result<Url> fresh = parse_url(input), remembered = parse_url_remembering_last(input);
+        ASSERT_EQ(bool(fresh), bool(remembered)) << input;
+        if (fresh) {
+            EXPECT_EQ(remembered->href(), fresh->href()) << input;
+        }
+    }
+}
+
 TEST(Url, InvalidUtf8IsEncodedNotTrusted) {
     auto url = parse_url("https://h/\xff\xc3?\x80#\xed\xa0\x80");
     ASSERT_TRUE(url);
