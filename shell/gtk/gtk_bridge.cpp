@@ -2,6 +2,7 @@
 // and its answers back into WebKit calls. No decision is made here.
 #include "shell/gtk/gtk_bridge.h"
 
+#include <array>
 #include <cstring>
 #include <numeric>
 #include <optional>
@@ -270,13 +271,13 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
     call->ref = ref;
     call->stream = webkit_uri_scheme_request_get_http_body(request);
     // An ordinary body is read at once; one past the inline limit is read piece by piece.
+    // One buffer for the reads: a fresh 16 KiB piece each time cost more than the call.
+    static std::array<char, 16384> buffer;
     while (call->stream && !parse_off_main(call->size)) {
-        std::string piece(16384, '\0');
-        const gssize n = g_input_stream_read(call->stream, piece.data(), piece.size(), nullptr, nullptr);
+        const gssize n = g_input_stream_read(call->stream, buffer.data(), buffer.size(), nullptr, nullptr);
         if (n <= 0) return parse_and_dispatch(std::move(call));
-        piece.resize(static_cast<std::size_t>(n));
-        call->size += piece.size();
-        call->pieces.push_back(std::move(piece));
+        call->pieces.emplace_back(buffer.data(), static_cast<std::size_t>(n));
+        call->size += call->pieces.back().size();
     }
     if (!call->stream) return parse_and_dispatch(std::move(call));
     read_rest(std::move(call));
