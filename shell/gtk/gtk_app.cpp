@@ -2,7 +2,6 @@
 
 #include <gdk/x11/gdkx.h>
 #include <X11/Xlib.h>
-#include <malloc.h>
 
 #include <vector>
 
@@ -34,12 +33,6 @@ WebViewHost* GtkBackend::host(WindowId id) {
 Result<void> GtkBackend::construct(Shell& shell) {
     shell_ = &shell;
     apply_renderer_choice();
-#ifdef M_MMAP_THRESHOLD
-    // Window surfaces are megabytes each. With glibc's sliding threshold, once one is freed
-    // the next ones come from the heap and stay there after the window is resized; a fixed
-    // threshold keeps them in their own mappings, which go back to the system when freed.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
     GApplicationFlags flags = G_APPLICATION_HANDLES_OPEN;
     if (options_.non_unique) flags = GApplicationFlags(flags | G_APPLICATION_NON_UNIQUE);
     app_ = gtk_application_new(kApplicationId, flags);
