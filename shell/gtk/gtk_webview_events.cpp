@@ -4,7 +4,6 @@
 
 #include <gdk/x11/gdkx.h>
 #include <X11/Xlib.h>
-#include <malloc.h>
 
 #include <string>
 #include <utility>
@@ -12,6 +11,7 @@
 
 #include "shell/downloads.h"
 #include "shell/gtk/gtk_bridge.h"
+#include "shell/gtk/gtk_heap.h"
 #include "shell/gtk/gtk_webview_host.h"
 #include "shell/mouse_buttons.h"
 #include "shell/navigation.h"
@@ -243,17 +243,6 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
     webkit_web_view_reload(view);
 }
 
-// Showing the window frees surfaces of several megabytes, which glibc keeps in the heap
-// once its mmap threshold has slid up past them. Handing them back once, when the first
-// page has loaded, keeps the sliding threshold, and with it the heap reuse that frames
-// of a busy page depend on (a fixed threshold mapped and zeroed them anew every frame).
-void release_start_up_heap() {
-#ifdef __GLIBC__
-    static bool done = false;
-    if (!std::exchange(done, true)) malloc_trim(0);
-#endif
-}
-
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     auto* st = static_cast<EventsState*>(data);
     const char* uri = webkit_web_view_get_uri(view);
@@ -262,7 +251,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
         st->scripts.navigation_committed();
     } else if (event == WEBKIT_LOAD_FINISHED) {
         report_page_load(st->page_load_hooks, PageLoadEvent::Finished, uri ? uri : "");
-        release_start_up_heap();
+        release_start_up_heap_soon();
     }
 }
 
