@@ -114,7 +114,6 @@ private:
     GBytes* body_ = nullptr;
 };
 
-
 void SchemeService::start(WebKitURISchemeRequest* request) {
     ++g_counters.starts;
     HeaderList headers;

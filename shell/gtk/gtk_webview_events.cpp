@@ -6,7 +6,6 @@
 #include <X11/Xlib.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "shell/downloads.h"
