@@ -24,10 +24,9 @@
   const callbacks = new Map();
   const idBuffer = new Uint32Array(1);
   function freshId() {
-    const buffer = idBuffer;
     let id;
     do {
-      id = crypto.getRandomValues(buffer)[0];
+      id = crypto.getRandomValues(idBuffer)[0];
     } while (callbacks.has(id));
     return id;
   }
