@@ -390,21 +390,21 @@ def main():
         rows.append(("stripped executable (MiB)", "—", "%.2f", sizes, "≤ 2 MiB",
                      lambda f: f["vantoro"][0] <= 2.0, ratio_of_medians))
 
-    # In-process cost of serving one app-scheme request.
-    serve = {}
-    gbench = os.path.join(args.build, "bench", "app_scheme_bench")
-    if "serve" in groups and os.path.exists(gbench):
+    # In-process cost of serving one app-scheme request and of refusing one bridge call.
+    for program, label in (("app_scheme_bench", "serve one request in-process"),
+                           ("bridge_bench", "refuse one bridge call in-process")):
+        gbench = os.path.join(args.build, "bench", program)
+        if "serve" not in groups or not os.path.exists(gbench):
+            continue
         out = subprocess.run([gbench, "--benchmark_format=json",
                               "--benchmark_min_time=%s" % ("0.01" if args.smoke else "0.5")],
                              capture_output=True, text=True)
-        if out.returncode == 0:
-            for b in json.loads(out.stdout)["benchmarks"]:
-                serve.setdefault(b["name"], {"vantoro": []})["vantoro"].append(
-                    b["cpu_time"] * {"ns": 1e-3, "us": 1, "ms": 1e3}[b["time_unit"]])
-        else:
-            bench.failures.append("app_scheme_bench: " + out.stderr[-400:])
-    for name, f in serve.items():
-        rows.append(("serve one request in-process, %s (µs)" % name, "—", "%.2f", f, "—", None, None))
+        if out.returncode != 0:
+            bench.failures.append(program + ": " + out.stderr[-400:])
+            continue
+        for b in json.loads(out.stdout)["benchmarks"]:
+            value = b["cpu_time"] * {"ns": 1e-3, "us": 1, "ms": 1e3}[b["time_unit"]]
+            rows.append(("%s, %s (µs)" % (label, b["name"]), "—", "%.2f", {"vantoro": [value]}, "—", None, None))
 
     # --- print -----------------------------------------------------------------------
     cores = os.cpu_count()
