@@ -1,8 +1,8 @@
 #include "bridge/dispatch.h"
 
-#include <iostream>
 
 #include "bridge/scripts.h"
+#include "support/diagnostics.h"
 
 namespace vantoro {
 
@@ -35,7 +35,9 @@ Dispatcher::Dispatcher(std::string invoke_key, const PermissionTable& table, std
       app_host_(std::move(app_host)),
       log_(std::move(log)),
       table_(table) {
-    if (!log_) log_ = [](std::string_view line) { std::cerr << line << '\n'; };
+    // A page can send wrong-key requests at any rate: the line is throttled and never
+    // blocks the loop.
+    if (!log_) log_ = [](std::string_view line) { report_diagnostic("wrong-invoke-key", std::string(line)); };
 }
 
 void Dispatcher::register_group(std::string name, std::shared_ptr<CommandGroup> group) {

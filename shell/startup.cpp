@@ -13,6 +13,7 @@
 #include "bridge/invoke_key.h"
 #include "bridge/scripts.h"
 #include "shell/assets.h"
+#include "support/diagnostics.h"
 
 namespace vantoro {
 
@@ -100,6 +101,7 @@ int run_main(Backend& backend, const StartupSeams& seams) {
 
     Result<int> status = backend.run(shell);
     if (!status) fatal("Failed to setup app: " + status.error().message);
+    flush_diagnostics();
     return *status;
 }
 
