@@ -88,6 +88,11 @@ def group_plists(source, build):
     }
     for key, value in expected.items():
         check(info.get(key) == value, f"Info.plist {key} is {info.get(key)!r}, expected {value!r}")
+    # macOS ends an app that touches the camera or microphone without saying why.
+    for key in ("NSCameraUsageDescription", "NSMicrophoneUsageDescription"):
+        text = info.get(key)
+        check(isinstance(text, str) and text.strip().endswith(".") and len(text.split()) >= 5,
+              f"Info.plist {key} is {text!r}, expected one plain sentence")
 
     path = os.path.join(source, "bundle", "entitlements.plist")
     entitlements = plistlib.load(open(path, "rb"))
