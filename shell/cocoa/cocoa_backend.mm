@@ -215,7 +215,8 @@ Result<WindowId> CocoaBackend::create_window(const WindowPlan& plan) {
         [window setTitlebarSeparatorStyle:NSTitlebarSeparatorStyleNone];
     if (plan.theme)
         [[NSApplication sharedApplication]
-            setAppearance:[NSAppearance appearanceNamed:ns_string(appkit_appearance_name(*plan.theme))]];
+            setAppearance:[NSAppearance appearanceNamed:*plan.theme == Theme::Dark ? NSAppearanceNameDarkAqua
+                                                                                  : NSAppearanceNameAqua]];
     w->delegate = [[VantoroWindowDelegate alloc] initWithEvents:&impl window:w->id];
     [window setDelegate:w->delegate];
     if (plan.visible && plan.focus)
