@@ -1,5 +1,8 @@
 #include "shell/lifecycle.h"
 
+#include "shell/live_requests.h"
+#include "support/task_pool.h"
+
 namespace vantoro {
 
 Lifecycle::Lifecycle(std::vector<WindowDefinition> windows, Platform& platform, std::string app_scheme_root)
@@ -73,6 +76,12 @@ void Lifecycle::exit() {
     if (exited_) return;
     exited_ = true;
     emit({LifecycleEventKind::Exit, {}, {}, {}, false, {}});
+}
+
+void end_process_work(TaskPool* pool, std::chrono::milliseconds bound) {
+    LiveRequests::every_view_gone();
+    if (!pool) pool = async_task_pool_if_created();
+    if (pool) pool->stop_within(bound);
 }
 
 }  // namespace vantoro

@@ -1,6 +1,7 @@
 #pragma once
 // The shell's lifetime: lifecycle events, loop control, the window store and the exit rule.
 // Back ends report native events here; this class alone decides when the process ends.
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -12,6 +13,8 @@
 #include "support/result.h"
 
 namespace vantoro {
+
+class TaskPool;
 
 enum class LifecycleEventKind { Ready, WindowEvent, ExitRequested, Exit, Reopen, OpenedUrls, EventsCleared };
 enum class WindowEventKind { CloseRequested, Destroyed };
@@ -95,5 +98,15 @@ private:
     bool exited_ = false;
     bool stop_sent_ = false;
 };
+
+// How long the end of the process waits for workers still inside a job.
+inline constexpr std::chrono::milliseconds kWorkerStopBound{250};
+
+// The end of the process, on each back end's terminate path after the exit event: every
+// web view is marked gone, so no worker calls into the platform again, then the task pool
+// stops within `bound`. A worker caught in a delivery that waits for the main loop (which
+// no longer runs) is left behind instead of joined, which would hang the quit.
+// `pool` null means the process-wide pool, if anything created it.
+void end_process_work(TaskPool* pool = nullptr, std::chrono::milliseconds bound = kWorkerStopBound);
 
 }  // namespace vantoro

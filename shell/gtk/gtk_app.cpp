@@ -49,6 +49,7 @@ Result<int> GtkBackend::run(Shell& shell) {
     char* argv[] = {arg0, nullptr};
     g_application_run(G_APPLICATION(app_), 1, argv);
     shell.lifecycle->exit();
+    end_process_work();
     windows_.clear();
     if (run_error_) return *run_error_;
     return shell.lifecycle->exit_code().value_or(0);

@@ -88,6 +88,11 @@ def group_plists(source, build):
     }
     for key, value in expected.items():
         check(info.get(key) == value, f"Info.plist {key} is {info.get(key)!r}, expected {value!r}")
+    # macOS ends an app that touches the camera or microphone without saying why.
+    for key in ("NSCameraUsageDescription", "NSMicrophoneUsageDescription"):
+        text = info.get(key)
+        check(isinstance(text, str) and text.strip().endswith(".") and len(text.split()) >= 5,
+              f"Info.plist {key} is {text!r}, expected one plain sentence")
 
     path = os.path.join(source, "bundle", "entitlements.plist")
     entitlements = plistlib.load(open(path, "rb"))
@@ -254,7 +259,9 @@ def group_macos_script(source, build):
     script = os.path.join(source, "scripts", "package-macos")
     result = run(script, "--help")
     check(result.returncode == 0, "package-macos --help failed")
-    for command in ("codesign -dvvv", "codesign -d --entitlements", "spctl --assess"):
+    for command in ("codesign -dvvv", "codesign -d --entitlements", "spctl --assess", "check-macos-libraries",
+                    "xcrun notarytool submit", "xcrun stapler staple", "VANTORO_NOTARY_PROFILE",
+                    ".github/workflows/macos.yml"):
         check(command in result.stdout, f"package-macos --help does not show {command}")
     # The identity is a setting; without a Developer ID one the script refuses before doing anything.
     for identity in (None, "", "-", "Apple Development: Someone (TEAM123456)"):
@@ -264,6 +271,27 @@ def group_macos_script(source, build):
         result = run(script, "--build", os.path.join(build, "unused"), env=env)
         check(result.returncode == 2 and "VANTORO_SIGN_IDENTITY" in result.stderr,
               f"package-macos with identity {identity!r}: exit {result.returncode}, {result.stderr.strip()}")
+    # Notarisation credentials are all or nothing.
+    env = dict(os.environ, VANTORO_SIGN_IDENTITY="Developer ID Application: Someone (TEAM123456)",
+               VANTORO_NOTARY_APPLE_ID="someone@example.com")
+    env.pop("VANTORO_NOTARY_PROFILE", None)
+    result = run(script, "--build", os.path.join(build, "unused"), env=env)
+    check(result.returncode == 2 and "VANTORO_NOTARY_TEAM_ID" in result.stderr,
+          f"package-macos with half the notary settings: exit {result.returncode}, {result.stderr.strip()}")
+
+    # The linked-library check, on captured otool -L listings.
+    check_libraries = os.path.join(source, "scripts", "check-macos-libraries")
+    listings = os.path.join(source, "tests", "packaging", "otool")
+    result = run(check_libraries, "--otool-output", os.path.join(listings, "system-only.txt"))
+    check(result.returncode == 0, f"check-macos-libraries refuses a system-only listing: {result.stderr.strip()}")
+    result = run(check_libraries, "--otool-output", os.path.join(listings, "package-manager-brotli.txt"))
+    named = [line for line in result.stderr.splitlines() if "outside /usr/lib and /System" in line]
+    check(result.returncode == 1 and len(named) == 2
+          and "/usr/local/opt/brotli/lib/libbrotlidec.1.dylib" in named[0] and "@rpath/libbrotlicommon" in named[1],
+          f"check-macos-libraries on a package manager's Brotli: exit {result.returncode}, {result.stderr.strip()}")
+    with tempfile.NamedTemporaryFile("w", suffix=".txt") as empty:
+        result = run(check_libraries, "--otool-output", empty.name)
+        check(result.returncode == 1, "check-macos-libraries passes a listing with no libraries")
 
 
 GROUPS = {

@@ -51,6 +51,7 @@ __attribute__((objc_root_class))
 + (instancetype)alloc;
 + (instancetype)new;
 + (Class)class;
++ (BOOL)instancesRespondToSelector:(SEL)aSelector;
 - (instancetype)init;
 @end
 
@@ -167,6 +168,7 @@ enum : NSStringEncoding { NSUTF8StringEncoding = 4 };
 @property(readonly, copy) NSString* activityType;
 @property(copy) NSURL* webpageURL;
 @end
+extern NSString* const NSUserActivityTypeBrowsingWeb;
 
 #ifdef __cplusplus
 extern "C" {
