@@ -153,10 +153,8 @@ void on_activate(GSimpleAction*, GVariant*, gpointer data) {
                 for (GList* l = gtk_application_get_windows(state.app); l; l = l->next)
                     gtk_window_minimize(GTK_WINDOW(l->data));
             } else if (action == MenuAction::Quit) {
-                // Termination: the exit event, then the loop ends; no close request first.
                 state.shell.lifecycle->begin_event();
-                state.shell.lifecycle->exit();
-                g_application_quit(G_APPLICATION(state.app));
+                state.shell.lifecycle->terminate();
             }
             return;
         case ActionTarget::Shell:
