@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "shell/appearance.h"
 #include "shell/desktop_identity.h"
 #include "shell/gtk/gtk_renderer.h"
 #include "shell/languages.h"
@@ -208,6 +209,25 @@ double chrome_height(GtkWindow* window, GtkWidget* content, int width) {
     return total;
 }
 
+GdkRGBA to_gdk(Rgba c) { return GdkRGBA{c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f, c.alpha / 255.0f}; }
+
+void apply_view_background(WebKitWebView* view, std::optional<Theme> theme) {
+    auto* background = new ViewBackground(theme);
+    if (const auto initial = background->initial()) {
+        const GdkRGBA color = to_gdk(*initial);
+        webkit_web_view_set_background_color(view, &color);
+    }
+    g_signal_connect_data(view, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer data) {
+                              if (event != WEBKIT_LOAD_COMMITTED) return;
+                              if (const auto next = static_cast<ViewBackground*>(data)->document_committed()) {
+                                  const GdkRGBA color = to_gdk(*next);
+                                  webkit_web_view_set_background_color(v, &color);
+                              }
+                          }),
+                          background, [](gpointer data, GClosure*) { delete static_cast<ViewBackground*>(data); },
+                          GConnectFlags(0));
+}
+
 std::vector<std::string> locale_language_names() {
     std::vector<std::string> names;
     for (const gchar* const* n = g_get_language_names(); *n; ++n) names.emplace_back(*n);
@@ -279,6 +299,8 @@ Result<WindowId> GtkBackend::create_window(const WindowPlan& plan) {
     g_object_unref(session);
     if (!webview) return make_error("the web view could not be created");
     w->host->webview = WEBKIT_WEB_VIEW(webview);
+
+    apply_view_background(WEBKIT_WEB_VIEW(webview), plan.theme);
 
     // The minimum applies to the content area, which is the web view.
     gtk_widget_set_size_request(webview, int(plan.min_width.value_or(0)), int(plan.min_height.value_or(0)));

@@ -26,6 +26,47 @@ bool minimised(GtkWindow* window) {
     return surface && (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED);
 }
 
+// The colour the screen shows at the middle of the web view, as 0xRRGGBB.
+unsigned long pixel_at_webview_centre(Engine& e) {
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(e.window()));
+    Display* dpy = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+    GtkWidget* view = GTK_WIDGET(e.webview());
+    const graphene_point_t centre = GRAPHENE_POINT_INIT(gtk_widget_get_width(view) / 2.0f, gtk_widget_get_height(view) / 2.0f);
+    graphene_point_t at{};
+    if (!gtk_widget_compute_point(view, GTK_WIDGET(e.window()), &centre, &at)) return ~0ul;
+    double tx = 0, ty = 0;
+    gtk_native_get_surface_transform(GTK_NATIVE(e.window()), &tx, &ty);
+    XImage* image = XGetImage(dpy, gdk_x11_surface_get_xid(surface), int(at.x + tx), int(at.y + ty), 1, 1, AllPlanes,
+                              ZPixmap);
+    if (!image) return ~0ul;
+    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
+    XDestroyImage(image);
+    return pixel;
+}
+
+TEST(Desktop, a_dark_shell_shows_a_dark_empty_view_until_a_page_paints) {
+    std::string unreachable;  // nothing listens there once the server is gone
+    {
+        HttpServer gone;
+        unreachable = gone.url("/");
+    }
+    EngineRun run = run_engine({.start_url = unreachable, .wait_for_load = false, .private_display = true},
+                               [&](Engine& e) {
+                                   e.spin(1.5);  // the load has failed by now and nothing else comes
+                                   EXPECT_EQ(pixel_at_webview_centre(e), 0x1e1e1eu);
+                               });
+    EXPECT_EQ(run.exit_code, 0);
+
+    // A page that paints no background of its own shows the engine's default canvas.
+    HttpServer server;
+    server.html("/", kPage);
+    EngineRun painted = run_engine({.start_url = server.url("/"), .private_display = true}, [&](Engine& e) {
+        EXPECT_TRUE(e.wait_until([&] { return pixel_at_webview_centre(e) == 0xffffffu; }, 5))
+            << std::hex << pixel_at_webview_centre(e);
+    });
+    EXPECT_EQ(painted.exit_code, 0);
+}
+
 TEST(Desktop, the_systems_end_requests_take_the_terminate_path_with_status_zero) {
     HttpServer server;
     server.html("/", kPage);
