@@ -175,24 +175,48 @@ namespace {
 
 // The position goes to the window manager as a program-specified position of the client
 // window itself (static gravity), so managers that place windows themselves keep it.
-void place_x11_window(GtkWidget* widget, Point position) {
-    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget));
-    if (!surface || !GDK_IS_X11_SURFACE(surface)) return;
+void hint_x11_position(GdkSurface* surface, Point position) {
     Display* xdisplay = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
     const ::Window xid = gdk_x11_surface_get_xid(surface);
     const int scale = gdk_surface_get_scale_factor(surface);
-    const int x = int(position.x * scale), y = int(position.y * scale);
     XSizeHints* hints = XAllocSizeHints();
     if (!hints) return;
     long supplied = 0;
     if (!XGetWMNormalHints(xdisplay, xid, hints, &supplied)) hints->flags = 0;
     hints->flags |= PPosition | PWinGravity;
-    hints->x = x;
-    hints->y = y;
+    hints->x = int(position.x * scale);
+    hints->y = int(position.y * scale);
     hints->win_gravity = StaticGravity;
     XSetWMNormalHints(xdisplay, xid, hints);
     XFree(hints);
-    XMoveWindow(xdisplay, xid, x, y);
+}
+
+void place_x11_window(GtkWidget* widget, const Point* position) {
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget));
+    if (!surface || !GDK_IS_X11_SURFACE(surface)) return;
+    hint_x11_position(surface, *position);
+    const int scale = gdk_surface_get_scale_factor(surface);
+    XMoveWindow(gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface)), gdk_x11_surface_get_xid(surface),
+                int(position->x * scale), int(position->y * scale));
+    // GDK rewrites the size hints at each layout, without a position, and may do so before
+    // the window manager has read them: the hint goes back with every rewrite, and once the
+    // window is mapped the position is asked for again (honoured with static gravity).
+    g_signal_connect(surface, "layout", G_CALLBACK(+[](GdkSurface* s, int, int, gpointer data) {
+                         hint_x11_position(s, *static_cast<const Point*>(data));
+                     }),
+                     const_cast<Point*>(position));
+    g_signal_connect(surface, "notify::mapped", G_CALLBACK(+[](GdkSurface* s, GParamSpec*, gpointer data) {
+                         if (!gdk_surface_get_mapped(s)) return;
+                         const Point* p = static_cast<const Point*>(data);
+                         const int f = gdk_surface_get_scale_factor(s);
+                         XMoveWindow(gdk_x11_display_get_xdisplay(gdk_surface_get_display(s)),
+                                     gdk_x11_surface_get_xid(s), int(p->x * f), int(p->y * f));
+                         g_signal_handlers_disconnect_matched(s, GSignalMatchType(G_SIGNAL_MATCH_DATA | G_SIGNAL_MATCH_DETAIL),
+                                                              g_signal_lookup("notify", G_TYPE_OBJECT),
+                                                              g_quark_from_static_string("mapped"), nullptr,
+                                                              nullptr, data);
+                     }),
+                     const_cast<Point*>(position));
 }
 
 // Heights of what the window stacks around its content (menu bar, a client-side title
@@ -331,7 +355,7 @@ Result<WindowId> GtkBackend::create_window(const WindowPlan& plan) {
     if (w->position) {
         g_signal_connect(window, "realize", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
                              auto* win = static_cast<Window*>(data);
-                             if (win->position) place_x11_window(widget, *win->position);
+                             if (win->position) place_x11_window(widget, &*win->position);
                          }),
                          w.get());
     }

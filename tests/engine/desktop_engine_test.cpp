@@ -175,12 +175,16 @@ TEST(Desktop, a_window_manager_honours_the_centred_position) {
         // The window manager reserves nothing on this screen: the work area is all of it.
         GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(e.window()));
         Display* dpy = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+        const int want_x = (DisplayWidth(dpy, 0) - 1280) / 2, want_y = (DisplayHeight(dpy, 0) - 800) / 2;
         int x = -1, y = -1;
-        ::Window child;
-        e.spin(0.3);  // the window manager's own placement, if any, has happened by now
-        XTranslateCoordinates(dpy, gdk_x11_surface_get_xid(surface), DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
-        EXPECT_EQ(x, (DisplayWidth(dpy, 0) - 1280) / 2);
-        EXPECT_EQ(y, (DisplayHeight(dpy, 0) - 800) / 2);
+        auto placed = [&] {
+            ::Window child;
+            XTranslateCoordinates(dpy, gdk_x11_surface_get_xid(surface), DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+            return x == want_x && y == want_y;
+        };
+        e.wait_until(placed, 3);
+        EXPECT_EQ(x, want_x);
+        EXPECT_EQ(y, want_y);
     });
     EXPECT_EQ(run.exit_code, 0);
 }
