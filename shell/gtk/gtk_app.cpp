@@ -192,13 +192,49 @@ void hint_x11_position(GdkSurface* surface, Point position) {
     XFree(hints);
 }
 
+void move_x11_window(GdkSurface* surface, Point position) {
+    const int scale = gdk_surface_get_scale_factor(surface);
+    XMoveWindow(gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface)), gdk_x11_surface_get_xid(surface),
+                int(position.x * scale), int(position.y * scale));
+}
+
+struct LaterMove {
+    GWeakRef surface;
+    Point position;
+};
+
+void on_x11_surface_mapped(GdkSurface* s, GParamSpec*, gpointer data) {
+    if (!gdk_surface_get_mapped(s)) return;
+    const Point* p = static_cast<const Point*>(data);
+    move_x11_window(s, *p);
+    // A manager still busy placing the window may act on the first request before its
+    // own placement: ask once more a moment later.
+    auto* later = new LaterMove{{}, *p};
+    g_weak_ref_init(&later->surface, s);
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, 250,
+        +[](gpointer d) -> gboolean {
+            auto* l = static_cast<LaterMove*>(d);
+            if (auto* again = static_cast<GdkSurface*>(g_weak_ref_get(&l->surface))) {
+                move_x11_window(again, l->position);
+                g_object_unref(again);
+            }
+            return G_SOURCE_REMOVE;
+        },
+        later,
+        +[](gpointer d) {
+            auto* l = static_cast<LaterMove*>(d);
+            g_weak_ref_clear(&l->surface);
+            delete l;
+        });
+    g_signal_handlers_disconnect_by_func(s, reinterpret_cast<gpointer>(on_x11_surface_mapped), data);
+}
+
 void place_x11_window(GtkWidget* widget, const Point* position) {
     GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget));
     if (!surface || !GDK_IS_X11_SURFACE(surface)) return;
     hint_x11_position(surface, *position);
-    const int scale = gdk_surface_get_scale_factor(surface);
-    XMoveWindow(gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface)), gdk_x11_surface_get_xid(surface),
-                int(position->x * scale), int(position->y * scale));
+    move_x11_window(surface, *position);
     // GDK rewrites the size hints at each layout, without a position, and may do so before
     // the window manager has read them: the hint goes back with every rewrite, and once the
     // window is mapped the position is asked for again (honoured with static gravity).
@@ -206,18 +242,7 @@ void place_x11_window(GtkWidget* widget, const Point* position) {
                          hint_x11_position(s, *static_cast<const Point*>(data));
                      }),
                      const_cast<Point*>(position));
-    g_signal_connect(surface, "notify::mapped", G_CALLBACK(+[](GdkSurface* s, GParamSpec*, gpointer data) {
-                         if (!gdk_surface_get_mapped(s)) return;
-                         const Point* p = static_cast<const Point*>(data);
-                         const int f = gdk_surface_get_scale_factor(s);
-                         XMoveWindow(gdk_x11_display_get_xdisplay(gdk_surface_get_display(s)),
-                                     gdk_x11_surface_get_xid(s), int(p->x * f), int(p->y * f));
-                         g_signal_handlers_disconnect_matched(s, GSignalMatchType(G_SIGNAL_MATCH_DATA | G_SIGNAL_MATCH_DETAIL),
-                                                              g_signal_lookup("notify", G_TYPE_OBJECT),
-                                                              g_quark_from_static_string("mapped"), nullptr,
-                                                              nullptr, data);
-                     }),
-                     const_cast<Point*>(position));
+    g_signal_connect(surface, "notify::mapped", G_CALLBACK(on_x11_surface_mapped), const_cast<Point*>(position));
 }
 
 // Heights of what the window stacks around its content (menu bar, a client-side title

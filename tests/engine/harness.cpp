@@ -112,7 +112,9 @@ struct RunEnvironment {
     std::string error;
 
     bool start(EngineOptions& options) {
-        if (options.window_manager) options.private_display = true;
+        // Runs with a bus or a compositor of their own get an X display of their own too:
+        // on the shared display, what they leave behind crashed other tests' shells.
+        if (options.window_manager || options.session_bus || options.wayland) options.private_display = true;
         if (options.private_display) {
             if (!x_server.start({"Xvfb", "-displayfd", "{fd}", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"},
                                 {}, true))
