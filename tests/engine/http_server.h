@@ -23,6 +23,10 @@ struct HttpResponse {
     int status = 200;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    // Time between the head and the body, for a transfer still running when the test acts.
+    int body_delay_ms = 0;
+    // Announced in place of the body's size: a larger one ends the transfer short.
+    long declared_length = -1;
 };
 
 class HttpServer {
