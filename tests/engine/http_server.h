@@ -25,8 +25,6 @@ struct HttpResponse {
     std::string body;
     // Time between the head and the body, for a transfer still running when the test acts.
     int body_delay_ms = 0;
-    // Announced in place of the body's size: a larger one ends the transfer short.
-    long declared_length = -1;
 };
 
 class HttpServer {
