@@ -149,6 +149,19 @@ enum : NSStringEncoding { NSUTF8StringEncoding = 4 };
 @end
 
 @interface NSError : NSObject
+@property(readonly, copy) NSString* domain;
+@property(readonly) NSInteger code;
+@property(readonly, copy) NSString* localizedDescription;
+@end
+
+enum : NSInteger { NSURLErrorCancelled = -999 };
+
+typedef NS_ENUM(NSUInteger, NSSearchPathDirectory){NSDownloadsDirectory = 15};
+typedef NS_OPTIONS(NSUInteger, NSSearchPathDomainMask){NSUserDomainMask = 1};
+
+@interface NSFileManager : NSObject
+@property(class, readonly, strong) NSFileManager* defaultManager;
+- (NSArray<NSURL*>*)URLsForDirectory:(NSSearchPathDirectory)directory inDomains:(NSSearchPathDomainMask)domainMask;
 @end
 
 @interface NSException : NSObject
@@ -174,6 +187,7 @@ extern NSString* const NSUserActivityTypeBrowsingWeb;
 extern "C" {
 #endif
 SEL NSSelectorFromString(NSString* aSelectorName);
+extern NSString* const NSURLErrorDomain;
 #ifdef __cplusplus
 }
 #endif
