@@ -113,7 +113,8 @@ struct RunEnvironment {
 
     bool start(EngineOptions& options) {
         // Runs with a bus or a compositor of their own get an X display of their own too:
-        // on the shared display, what they leave behind crashed other tests' shells.
+        // the accessibility bus a session bus starts registers itself on the display and
+        // outlives the run there, which crashed other tests' shells on the shared one.
         if (options.window_manager || options.session_bus || options.wayland) options.private_display = true;
         if (options.private_display) {
             if (!x_server.start({"Xvfb", "-displayfd", "{fd}", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"},
@@ -141,7 +142,12 @@ struct RunEnvironment {
             options.env.emplace_back("GDK_BACKEND", "wayland");
         }
         if (options.session_bus) {
-            if (!bus.start({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address={fd}"}, {}, true))
+            // What the bus starts (the accessibility bus among them) registers itself on
+            // the run's own display, never on the shared one.
+            std::vector<std::pair<std::string, std::string>> bus_env;
+            if (options.private_display) bus_env.emplace_back("DISPLAY", ":" + x_server.line);
+            if (!bus.start({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address={fd}"}, bus_env,
+                           true))
                 return fail("cannot start a session bus (dbus-daemon)");
             options.env.emplace_back("DBUS_SESSION_BUS_ADDRESS", bus.line);
         }
