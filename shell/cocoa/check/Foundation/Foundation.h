@@ -161,6 +161,15 @@ enum : NSStringEncoding { NSUTF8StringEncoding = 4 };
 @property(class, readonly) BOOL isMainThread;
 @end
 
+typedef double NSTimeInterval;
+
+@interface NSTimer : NSObject
++ (NSTimer*)scheduledTimerWithTimeInterval:(NSTimeInterval)interval
+                                   repeats:(BOOL)repeats
+                                     block:(void (^)(NSTimer* timer))block;
+- (void)invalidate;
+@end
+
 @protocol NSUserActivityRestoring <NSObject>
 @end
 
