@@ -17,9 +17,9 @@ DelayPort::TaskId CocoaDelayPort::post_after(std::chrono::milliseconds delay, st
     NSTimer* timer = [NSTimer scheduledTimerWithTimeInterval:NSTimeInterval(delay.count()) / 1000.0
                                                      repeats:NO
                                                        block:^(NSTimer*) {
-                                                           // Forgotten first: the work may post again, or free the port.
-                                                           timers->erase(id);
-                                                           (*work)();
+                                                         // Forgotten first: the work may post again, or free the port.
+                                                         timers->erase(id);
+                                                         (*work)();
                                                        }];
     timers_[id] = timer;
     return id;

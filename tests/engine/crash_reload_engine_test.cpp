@@ -68,4 +68,4 @@ TEST(CrashReload, a_page_that_crashes_its_process_on_every_load_reloads_a_bounde
 }
 
 }  // namespace
-}  // namespace vantoro
+}  // namespace vantoro::test

@@ -62,4 +62,4 @@ TEST(EngineEnvironment, no_inspector_server_answers_on_the_ports_the_environment
 }
 
 }  // namespace
-}  // namespace vantoro
+}  // namespace vantoro::test

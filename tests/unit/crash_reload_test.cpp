@@ -24,17 +24,17 @@ TEST(CrashReloadSchedule, backs_off_while_crashes_follow_reloads_within_a_minute
         std::size_t crashes;
     };
     const Step steps[] = {
-        {0ms, 0ms, 1},              // the first crash: at once
-        {500ms, 1s, 2},             // half a second after that reload
-        {2s, 2s, 3},                // reloaded at 1.5 s
-        {5s, 4s, 4},                // reloaded at 4 s
-        {10s, 8s, 5},               // reloaded at 9 s
-        {19s, 16s, 6},              // reloaded at 18 s
-        {36s, 32s, 7},              // reloaded at 35 s
-        {69s, 60s, 8},              // reloaded at 68 s; 64 s is capped
-        {188s, 60s, 9},             // 59 s after the reload at 129 s
-        {308s, 0ms, 1},             // a whole minute after the reload at 248 s: calm
-        {308s + 59999ms, 1s, 2},    // just under a minute after that reload
+        {0ms, 0ms, 1},            // the first crash: at once
+        {500ms, 1s, 2},           // half a second after that reload
+        {2s, 2s, 3},              // reloaded at 1.5 s
+        {5s, 4s, 4},              // reloaded at 4 s
+        {10s, 8s, 5},             // reloaded at 9 s
+        {19s, 16s, 6},            // reloaded at 18 s
+        {36s, 32s, 7},            // reloaded at 35 s
+        {69s, 60s, 8},            // reloaded at 68 s; 64 s is capped
+        {188s, 60s, 9},           // 59 s after the reload at 129 s
+        {308s, 0ms, 1},           // a whole minute after the reload at 248 s: calm
+        {308s + 59999ms, 1s, 2},  // just under a minute after that reload
     };
     CrashReloadSchedule schedule;
     for (const Step& s : steps) {
