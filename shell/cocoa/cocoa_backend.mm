@@ -107,6 +107,7 @@ struct CocoaBackend::Impl final : AppEvents, WindowEvents {
     // The web view lives exactly as long as its window; nothing it holds may call back.
     void tear_down(Window& w) {
         [w.delegate detach];
+        if (w.hooks) w.hooks->crashes.reset();  // no reload of a view that is going
         if (w.webview) {
             [w.app_scheme webViewGone:w.webview];
             [[[w.webview configuration] userContentController]
@@ -269,6 +270,7 @@ Result<WindowId> CocoaBackend::create_window(const WindowPlan& plan) {
             if (VantoroWebView* view = weak) emit_shell_event(*bridge, view, label, event);
         });
     };
+    w->hooks->crashes = std::make_unique<CrashReloader>(w->hooks->delays, [weak] { [weak reload]; });
     webview.hooks = w->hooks.get();
     [webview applyDefinition:def];
 

@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include "shell/engine_environment.h"
 #include "shell/renderer_choice.h"
 
 namespace vantoro::gtk {
@@ -24,6 +25,7 @@ void apply_renderer_choice() {
     facts.gpu_render_node = has_render_node();
     if (const gchar* own = g_getenv(kDmabufRendererVariable)) facts.dmabuf_setting = own;
     for (const auto& [name, value] : renderer_environment(facts)) g_setenv(name.c_str(), value.c_str(), TRUE);
+    for (const char* name : page_exposing_engine_variables()) g_unsetenv(name);
 }
 
 }  // namespace vantoro::gtk

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "shell/crash_reload.h"
 #include "shell/download_session.h"
 #include "shell/downloads.h"
 #include "shell/gtk/gtk_bridge.h"
+#include "shell/gtk/gtk_delay_port.h"
 #include "shell/gtk/gtk_heap.h"
 #include "shell/gtk/gtk_webview_host.h"
 #include "shell/mouse_buttons.h"
@@ -54,6 +56,12 @@ struct EventsState {
     DragPosition drag_position;
 
     unsigned extra_buttons_held = 0;
+
+    // Declared in this order so that a waiting reload is cancelled before its port goes.
+    GlibDelayPort delays;
+    std::function<CrashClock::time_point()> crash_clock;  // none: the steady clock
+    CrashReloader crashes{delays, [view = webview] { webkit_web_view_reload(view); },
+                          [this] { return crash_clock ? crash_clock() : CrashClock::now(); }};
 };
 
 EventsState* state_of(WebKitWebView* webview) {
@@ -248,8 +256,8 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) 
     return TRUE;  // handled: nothing is shown
 }
 
-void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
-    webkit_web_view_reload(view);
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+    static_cast<EventsState*>(data)->crashes.content_process_ended();
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
@@ -512,6 +520,10 @@ EarlyScriptQueue* early_script_queue(WebKitWebView* webview) {
 
 void set_shell_event_sink(WebKitWebView* webview, ShellEventSink* sink) {
     if (EventsState* st = state_of(webview)) st->sink = sink;
+}
+
+void set_crash_reload_clock(WebKitWebView* webview, std::function<CrashClock::time_point()> now) {
+    if (EventsState* st = state_of(webview)) st->crash_clock = std::move(now);
 }
 
 void install_webview_events(WebViewHost& host) {

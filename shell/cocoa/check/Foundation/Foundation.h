@@ -174,6 +174,15 @@ typedef NS_OPTIONS(NSUInteger, NSSearchPathDomainMask){NSUserDomainMask = 1};
 @property(class, readonly) BOOL isMainThread;
 @end
 
+typedef double NSTimeInterval;
+
+@interface NSTimer : NSObject
++ (NSTimer*)scheduledTimerWithTimeInterval:(NSTimeInterval)interval
+                                   repeats:(BOOL)repeats
+                                     block:(void (^)(NSTimer* timer))block;
+- (void)invalidate;
+@end
+
 @protocol NSUserActivityRestoring <NSObject>
 @end
 
