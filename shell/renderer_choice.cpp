@@ -12,8 +12,11 @@ bool contains_ignoring_case(std::string_view text, std::string_view word) {
            }) != text.end();
 }
 
-bool gl_is_software(const GraphicsFacts& facts) {
-    return !facts.gpu_render_node || (facts.gl_renderer && is_software_gl_renderer(*facts.gl_renderer));
+// Mesa's reading of a boolean variable.
+bool mesa_true(std::string_view value) {
+    for (std::string_view yes : {"1", "true", "y", "yes"})
+        if (value.size() == yes.size() && contains_ignoring_case(value, yes)) return true;
+    return false;
 }
 
 }  // namespace
@@ -24,7 +27,10 @@ bool is_software_gl_renderer(std::string_view renderer) {
     return false;
 }
 
-bool wants_gl_renderer_probe(const GraphicsFacts& facts) { return facts.gpu_render_node && !facts.gsk_setting; }
+bool gl_is_software(const GraphicsFacts& facts) {
+    return !facts.gpu_render_node || (facts.libgl_always_software && mesa_true(*facts.libgl_always_software)) ||
+           (facts.gallium_driver && is_software_gl_renderer(*facts.gallium_driver));
+}
 
 std::vector<std::pair<std::string, std::string>> renderer_environment(const GraphicsFacts& facts) {
     // Hardware GL keeps the toolkit's own default, and the user's choice stands.

@@ -14,18 +14,20 @@ inline constexpr const char* kGskRendererVariable = "GSK_RENDERER";
 struct GraphicsFacts {
     // A GPU render node exists; without one, GL can only be a software rasteriser.
     bool gpu_render_node = false;
-    // The GL renderer string, when it was probed (see wants_gl_renderer_probe).
-    std::optional<std::string> gl_renderer;
     // The user's own setting of kGskRendererVariable, when there is one.
     std::optional<std::string> gsk_setting;
+    // Mesa's own switches for a software rasteriser, as the user set them: probing the GL
+    // renderer instead would cost 70-100 ms of start-up (EGL and llvmpipe, measured here).
+    std::optional<std::string> libgl_always_software;  // LIBGL_ALWAYS_SOFTWARE
+    std::optional<std::string> gallium_driver;         // GALLIUM_DRIVER
 };
 
-// True for the renderer strings of Mesa's software rasterisers (llvmpipe, softpipe, swrast).
+// True for the names of Mesa's software rasterisers (llvmpipe, softpipe, swrast), also as
+// part of a GL renderer string such as "llvmpipe (LLVM 15.0.6, 256 bits)".
 bool is_software_gl_renderer(std::string_view renderer);
 
-// Whether the GL renderer string would change the answer: only where a render node exists
-// (without one the answer is known) and the user has not picked a GTK renderer.
-bool wants_gl_renderer_probe(const GraphicsFacts& facts);
+// GL can only be software: no render node, or Mesa told to use a software rasteriser.
+bool gl_is_software(const GraphicsFacts& facts);
 
 // Environment variables to set before the toolkit starts, as (name, value).
 std::vector<std::pair<std::string, std::string>> renderer_environment(const GraphicsFacts& facts);

@@ -1,10 +1,6 @@
 #include "shell/gtk/gtk_renderer.h"
 
-#include <epoxy/egl.h>
-#include <epoxy/gl.h>
 #include <glib.h>
-
-#include <optional>
 
 #include "shell/renderer_choice.h"
 
@@ -23,30 +19,12 @@ bool has_render_node() {
 
 }  // namespace
 
-std::optional<std::string> probe_gl_renderer() {
-    if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) return std::nullopt;
-    EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) return std::nullopt;
-    std::optional<std::string> renderer;
-    if (eglBindAPI(EGL_OPENGL_ES_API)) {
-        const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-        EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
-        if (context != EGL_NO_CONTEXT) {
-            if (eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context))
-                if (const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) renderer = name;
-            eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-            eglDestroyContext(display, context);
-        }
-    }
-    eglTerminate(display);
-    return renderer;
-}
-
 std::vector<std::pair<std::string, std::string>> renderer_choice() {
     GraphicsFacts facts;
     facts.gpu_render_node = has_render_node();
     if (const gchar* own = g_getenv(kGskRendererVariable)) facts.gsk_setting = own;
-    if (wants_gl_renderer_probe(facts)) facts.gl_renderer = probe_gl_renderer();
+    if (const gchar* own = g_getenv("LIBGL_ALWAYS_SOFTWARE")) facts.libgl_always_software = own;
+    if (const gchar* own = g_getenv("GALLIUM_DRIVER")) facts.gallium_driver = own;
     return renderer_environment(facts);
 }
 

@@ -12,24 +12,24 @@ TEST(RendererChoice, cairo_only_where_gl_can_only_be_software_and_the_user_picke
         const char* name;
         GraphicsFacts facts;
         Env expected;
-        bool probe;
     };
     const Env cairo = {{"GSK_RENDERER", "cairo"}};
+    const auto none = std::nullopt;
     const Case cases[] = {
-        {"no render node", {false, std::nullopt, std::nullopt}, cairo, false},
-        {"no render node, user picked GL", {false, std::nullopt, "gl"}, {}, false},
-        {"no render node, user set it empty", {false, std::nullopt, ""}, {}, false},
-        {"render node, not probed yet", {true, std::nullopt, std::nullopt}, {}, true},
-        {"render node, hardware GL", {true, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", std::nullopt}, {}, true},
-        {"render node, llvmpipe", {true, "llvmpipe (LLVM 15.0.6, 256 bits)", std::nullopt}, cairo, true},
-        {"render node, softpipe", {true, "softpipe", std::nullopt}, cairo, true},
-        {"render node, llvmpipe, user picked GL", {true, "llvmpipe (LLVM 15.0.6, 256 bits)", "ngl"}, {}, false},
-        {"render node, hardware GL, user picked cairo", {true, "AMD Radeon RX 6600", "cairo"}, {}, false},
+        {"no render node", {false, none, none, none}, cairo},
+        {"no render node, user picked GL", {false, "gl", none, none}, {}},
+        {"no render node, user set it empty", {false, "", none, none}, {}},
+        {"render node", {true, none, none, none}, {}},
+        {"render node, Mesa told to use software", {true, none, "1", none}, cairo},
+        {"render node, Mesa told so in words", {true, none, "TRUE", none}, cairo},
+        {"render node, software switch off", {true, none, "0", none}, {}},
+        {"render node, software switch empty", {true, none, "", none}, {}},
+        {"render node, llvmpipe driver", {true, none, none, "llvmpipe"}, cairo},
+        {"render node, softpipe driver", {true, none, none, "softpipe"}, cairo},
+        {"render node, a hardware driver", {true, none, none, "radeonsi"}, {}},
+        {"render node, software, user picked GL", {true, "ngl", "1", "llvmpipe"}, {}},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(renderer_environment(c.facts), c.expected) << c.name;
-        EXPECT_EQ(wants_gl_renderer_probe(c.facts), c.probe) << c.name;
-    }
+    for (const Case& c : cases) EXPECT_EQ(renderer_environment(c.facts), c.expected) << c.name;
 }
 
 TEST(RendererChoice, software_renderer_names) {
