@@ -176,6 +176,16 @@ def cpu_ns(pid):
     return total
 
 
+def process_cpu_ns(pid):
+    """CPU time of one process including its exited threads (utime + stime), in nanoseconds."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) * 1e9 / os.sysconf("SC_CLK_TCK")
+    except OSError:
+        return 0
+
+
 class Program:
     def __init__(self, name, binary, profile):
         self.name, self.binary, self.profile = name, binary, profile
@@ -331,10 +341,11 @@ def soak(bench, args, page_env):
             if not bench.runs.wait(run, lambda e: "done" in e or "failed" in e, 120):
                 bench.fail("soak: the heavy page did not finish", run, log)
         time.sleep(5)
-        c0, w0 = {n: cpu_ns(p.pid) for n, (_, p, _) in procs.items()}, time.monotonic()
+        # Threads come and go after a long run: count the process's whole CPU time.
+        c0, w0 = {n: process_cpu_ns(p.pid) for n, (_, p, _) in procs.items()}, time.monotonic()
         time.sleep(args.idle_seconds)
         w1 = time.monotonic()
-        idle = {n: (cpu_ns(p.pid) - c0[n]) / 1e6 / (w1 - w0) for n, (_, p, _) in procs.items()}
+        idle = {n: (process_cpu_ns(p.pid) - c0[n]) / 1e6 / (w1 - w0) for n, (_, p, _) in procs.items()}
     finally:
         for _, proc, _ in procs.values():
             stop(proc)
