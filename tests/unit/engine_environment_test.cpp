@@ -21,11 +21,14 @@ TEST(EngineEnvironment, the_inspector_servers_are_removed) {
 }
 
 TEST(EngineEnvironment, nothing_the_shell_sets_itself_is_removed) {
-    const GraphicsFacts facts[] = {{false, std::nullopt}, {true, std::nullopt}, {false, "1"}};
+    GraphicsFacts software, gpu, own_choice;
+    gpu.gpu_render_node = true;
+    own_choice.gsk_setting = "gl";
+    const GraphicsFacts facts[] = {software, gpu, own_choice};
     const std::set<std::string> names = removed();
     for (const GraphicsFacts& f : facts)
         for (const auto& [name, value] : renderer_environment(f)) EXPECT_FALSE(names.count(name)) << name;
-    EXPECT_FALSE(names.count(kDmabufRendererVariable));
+    EXPECT_FALSE(names.count(kGskRendererVariable));
 }
 
 }  // namespace
