@@ -82,6 +82,7 @@ enum : NSStringEncoding { NSUTF8StringEncoding = 4 };
 - (instancetype)initWithBytes:(const void*)bytes length:(NSUInteger)len encoding:(NSStringEncoding)encoding;
 - (NSData*)dataUsingEncoding:(NSStringEncoding)encoding;
 - (BOOL)isEqualToString:(NSString*)aString;
+@property(readonly) NSUInteger length;
 @end
 
 @interface NSNumber : NSObject
@@ -148,7 +149,11 @@ enum : NSStringEncoding { NSUTF8StringEncoding = 4 };
 @end
 
 @interface NSError : NSObject
++ (instancetype)errorWithDomain:(NSString*)domain code:(NSInteger)code userInfo:(NSDictionary*)dict;
 @end
+
+extern NSString* const NSURLErrorDomain;
+enum : NSInteger { NSURLErrorCannotConnectToHost = -1004 };
 
 @interface NSException : NSObject
 @end
