@@ -23,10 +23,17 @@ import urllib.parse
 HERE = os.path.dirname(os.path.abspath(__file__))
 MiB = 1024 * 1024
 
+# Engine configurations both programs run in. "default" sets nothing, as a user's bare
+# program runs; "shell's choice" (added at run time when the shell picks anything on this
+# machine) gives the reference what the shell picks for itself, the matching bare program.
 CONFIGS = {
     "default": {},
     "software": {"GSK_RENDERER": "cairo", "WEBKIT_DISABLE_COMPOSITING_MODE": "1"},
 }
+# Variables that change how either program renders; stripped from the caller's environment.
+RENDER_VARIABLES = ("GSK_RENDERER", "WEBKIT_DISABLE_COMPOSITING_MODE", "WEBKIT_FORCE_COMPOSITING_MODE",
+                    "WEBKIT_DISABLE_DMABUF_RENDERER", "WEBKIT_FORCE_DMABUF_RENDERER", "LIBGL_ALWAYS_SOFTWARE",
+                    "GALLIUM_DRIVER", "GDK_DEBUG", "GSK_DEBUG")
 # The two renderer paths of the default configuration, forced either way.
 PATHS = {
     "default, DMA-BUF": {"WEBKIT_DISABLE_DMABUF_RENDERER": "0"},
@@ -67,9 +74,12 @@ class Runs:
                 self.cond.wait(left)
 
 
+VENDOR = os.path.join(HERE, "vendor")
+
+
 def make_server(runs):
     pages = {name: open(os.path.join(HERE, "pages", name + ".html"), "rb").read()
-             for name in ("start", "busy", "throughput")}
+             for name in ("start", "busy", "throughput", "heavy")}
 
     class Handler(http.server.BaseHTTPRequestHandler):
         def log_message(self, *args):
@@ -85,6 +95,12 @@ def make_server(runs):
                 # The shell's message path is what remains when the page's policy blocks the scheme.
                 if name == "throughput" and q.get("path") == "message":
                     headers["Content-Security-Policy"] = "connect-src 'self'"
+            elif name.startswith("vendor/") and ".." not in name and name.endswith(".js"):
+                try:
+                    body, ctype = open(os.path.join(VENDOR, name[len("vendor/"):]), "rb").read(), "text/javascript"
+                except OSError:
+                    self.send_error(404)
+                    return
             elif name in ("loaded", "done", "failed", "result"):
                 runs.record(q.get("run", ""), name, q.get("name"), q.get("value", q.get("why")))
                 body, ctype = b"", "text/plain"
@@ -160,13 +176,24 @@ def cpu_ns(pid):
     return total
 
 
+def process_cpu_ns(pid):
+    """CPU time of one process including its exited threads (utime + stime), in nanoseconds."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) * 1e9 / os.sysconf("SC_CLK_TCK")
+    except OSError:
+        return 0
+
+
 class Program:
     def __init__(self, name, binary, profile):
         self.name, self.binary, self.profile = name, binary, profile
 
     def start(self, url, env_extra, log):
         home = os.path.join(self.profile, self.name)
-        env = dict(os.environ)
+        # As a user's program runs: no rendering variable unless the configuration sets one.
+        env = {k: v for k, v in os.environ.items() if k not in RENDER_VARIABLES}
         env.update({"HOME": home, "XDG_DATA_HOME": home + "/data", "XDG_CACHE_HOME": home + "/cache",
                     "XDG_CONFIG_HOME": home + "/config"})
         env.update(env_extra)
@@ -286,40 +313,90 @@ def summary(values, fmt):
     return (fmt + " (" + fmt + "–" + fmt + ")") % (med, min(values), max(values))
 
 
+def shell_renderer_choice(args):
+    """What the shell picks for this machine, and what gathering the facts cost it."""
+    out = subprocess.run([os.path.join(args.build, "bench", "vantoro_bench_shell"), "--renderer"],
+                         capture_output=True, text=True, check=True,
+                         env={k: v for k, v in os.environ.items() if k not in RENDER_VARIABLES})
+    return json.loads(out.stdout)
+
+
+def soak(bench, args, page_env):
+    """Both programs side by side on the heavy page for args.soak minutes; memory each minute."""
+    procs = {}
+    for prog in bench.programs:
+        run, proc, _, log = bench.launch(prog, "heavy", page_env, seconds=args.soak * 60)
+        procs[prog.name] = (run, proc, log)
+    samples = {name: [] for name in procs}  # (minute, UI PSS, tree PSS)
+    idle = {}
+    try:
+        t0 = time.monotonic()
+        for minute in range(args.soak + 1):
+            time.sleep(max(0, t0 + minute * 60 - time.monotonic()))
+            for name, (run, proc, _) in procs.items():
+                samples[name].append((minute, pss_bytes([proc.pid]) / MiB, pss_bytes(process_tree(proc.pid)) / MiB))
+            print("soak minute %d: %s" % (minute, ", ".join("%s UI %.1f / tree %.1f MiB" % (n, v[-1][1], v[-1][2])
+                                                           for n, v in samples.items())), file=sys.stderr, flush=True)
+        for name, (run, proc, log) in procs.items():
+            if not bench.runs.wait(run, lambda e: "done" in e or "failed" in e, 120):
+                bench.fail("soak: the heavy page did not finish", run, log)
+        time.sleep(5)
+        # Threads come and go after a long run: count the process's whole CPU time.
+        c0, w0 = {n: process_cpu_ns(p.pid) for n, (_, p, _) in procs.items()}, time.monotonic()
+        time.sleep(args.idle_seconds)
+        w1 = time.monotonic()
+        idle = {n: (process_cpu_ns(p.pid) - c0[n]) / 1e6 / (w1 - w0) for n, (_, p, _) in procs.items()}
+    finally:
+        for _, proc, _ in procs.values():
+            stop(proc)
+    return samples, idle
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", required=True)
     ap.add_argument("--smoke", action="store_true")
     ap.add_argument("--runs", type=int, default=10, help="cold starts of each program per configuration")
     ap.add_argument("--page-runs", type=int, default=3, help="busy, idle and throughput runs of each program")
-    ap.add_argument("--only", default="start,busy,throughput,paths,size,serve",
-                    help="comma-separated groups to run: start, busy, throughput, paths, size, serve")
-    ap.add_argument("--config", choices=sorted(CONFIGS), help="only this engine configuration")
+    ap.add_argument("--heavy-runs", type=int, default=10, help="heavy-page runs of each program")
+    ap.add_argument("--only", default="start,busy,throughput,paths,heavy,size,serve",
+                    help="comma-separated groups to run: start, busy, throughput, paths, heavy, size, serve")
+    ap.add_argument("--config", help="only this engine configuration")
+    ap.add_argument("--soak", type=int, metavar="MINUTES", help="only the soak: the heavy page for MINUTES")
     args = ap.parse_args()
+    choice = shell_renderer_choice(args)
+    configs = dict(CONFIGS)
+    if choice["env"]:
+        configs = {"default": {}, "shell's choice": dict(choice["env"]), "software": CONFIGS["software"]}
+    software_gl = bool(choice["env"])
     if args.smoke:
-        args.runs, args.page_runs, args.warmup = 1, 1, 0
-        args.settle, args.idle_seconds, args.busy_seconds = 0.3, 0.5, 0.5
+        args.runs, args.page_runs, args.heavy_runs, args.warmup = 1, 1, 1, 0
+        args.settle, args.idle_seconds, args.busy_seconds, args.heavy_seconds = 0.3, 0.5, 0.5, 1
         args.rt_seconds, args.rt_warm = 0.1, 2
-        configs = {"default": CONFIGS["default"]}
+        configs = {"default": {}}
         paths = {}
     else:
         args.warmup = 1
-        args.settle, args.idle_seconds, args.busy_seconds = 2.0, 10.0, 10.0
+        args.settle, args.idle_seconds, args.busy_seconds, args.heavy_seconds = 2.0, 10.0, 10.0, 10
         args.rt_seconds, args.rt_warm = 1.5, 20
-        configs, paths = CONFIGS, PATHS
+        paths = PATHS
     args.load_timeout = 60
     groups = set(args.only.split(","))
     if args.config:
-        configs = {args.config: CONFIGS[args.config]}
-    unknown = groups - {"start", "busy", "throughput", "paths", "size", "serve"}
+        if args.config not in configs:
+            ap.error("configuration %r is not one of: %s" % (args.config, ", ".join(configs)))
+        configs = {args.config: configs[args.config]}
+    unknown = groups - {"start", "busy", "throughput", "paths", "heavy", "size", "serve"}
     if unknown:
         ap.error("unknown group(s): " + ", ".join(sorted(unknown)))
+    if ("heavy" in groups or args.soak) and not os.path.exists(os.path.join(VENDOR, "node_modules", "echarts")):
+        ap.error("the heavy page's library is missing: run through scripts/bench, which installs it")
 
     profile = tempfile.mkdtemp(prefix="vantoro-bench-")
     vantoro = Program("vantoro", os.path.join(args.build, "bench", "vantoro_bench_shell"), profile)
     reference = Program("reference", os.path.join(args.build, "bench", "vantoro_reference"), profile)
     bench = Bench(args, [vantoro, reference])
-    rows = []  # (figure, config, fmt, {prog: [values]}, budget text, check(v, r) -> bool or None)
+    rows = []  # (figure, config, fmt, {prog: [values]}, budget text, check(f) -> bool or None, ratio)
 
     def ratio_of_medians(f):
         v, r = f.get("vantoro"), f.get("reference")
@@ -330,17 +407,64 @@ def main():
         pairs = [a / b for a, b in zip(v, r) if b]
         return statistics.median(pairs) if pairs else None
 
+    def med(f, name):
+        return statistics.median(f[name]) if f.get(name) else None
+
+    if args.soak:
+        args.idle_seconds = 10.0
+        samples, idle = soak(bench, args, {})
+        print("Soak: %d minutes of the heavy page, both programs side by side, each in its own default. "
+              "Cores: %d.\n" % (args.soak, os.cpu_count()))
+        print("| minute | Vantoro UI (MiB) | Vantoro tree (MiB) | reference UI (MiB) | reference tree (MiB) |")
+        print("|---|---|---|---|---|")
+        for (m, vu, vt), (_, ru, rt) in zip(samples["vantoro"], samples["reference"]):
+            print("| %d | %.1f | %.1f | %.1f | %.1f |" % (m, vu, vt, ru, rt))
+        base = min(2, args.soak)
+        grow = {n: (v[-1][1] - v[base][1], v[-1][2] - v[base][2]) for n, v in samples.items()}
+        checks = [("UI process growth after minute %d (MiB)" % base, "%.1f" % grow["vantoro"][0],
+                   "%.1f" % grow["reference"][0], "≤ 2 MiB", grow["vantoro"][0] <= 2),
+                  ("tree growth after minute %d (MiB)" % base, "%.1f" % grow["vantoro"][1], "%.1f" % grow["reference"][1],
+                   "≤ ref + 5 MiB", grow["vantoro"][1] <= grow["reference"][1] + 5),
+                  ("idle CPU of the UI process after the soak (ms/s)", "%.2f" % idle.get("vantoro", -1),
+                   "%.2f" % idle.get("reference", -1), "≤ 1 ms/s", 0 <= idle.get("vantoro", -1) <= 1)]
+        print("\n| figure | Vantoro | reference | budget | |\n|---|---|---|---|---|")
+        for fig, v, r, budget, ok in checks:
+            print("| %s | %s | %s | %s | %s |" % (fig, v, r, budget, "ok" if ok else "MISSED"))
+        for line in bench.failures:
+            print("\nfailed: " + line, file=sys.stderr)
+        bench.server.shutdown()
+        shutil.rmtree(profile, ignore_errors=True)
+        return 1 if bench.failures or not all(c[4] for c in checks) else 0
+
+    reference_best_busy = []  # the reference's busy-page medians in every path tried
+    shell_default_busy = None
+    cold_default = {}
     for cname, cenv in configs.items():
         if "start" in groups:
             # Warm-up starts fill the profile and the page cache; they are not counted.
             interleave(bench, args.warmup, lambda p, i: bench.start_run(p, cenv, False))
             figs = interleave(bench, args.runs,
                               lambda p, i: bench.start_run(p, cenv, i < args.page_runs))
-            rows.append(("cold start (ms)", cname, "%.0f", figs.get("cold_ms", {}), "≤ 1.05 × ref (median of pair ratios)",
-                         lambda f: pair_ratio(f) <= 1.05, pair_ratio))
-            rows.append(("memory, PSS of the tree (MiB)", cname, "%.1f", figs.get("pss_mib", {}), "≤ ref + 4 MiB",
-                         lambda f: statistics.median(f["vantoro"]) <= statistics.median(f["reference"]) + 4,
-                         ratio_of_medians))
+            if cname == "default" and software_gl:
+                # Where GL is software the shell's own default is to start in the cheap path.
+                rows.append(("cold start (ms)", cname, "%.0f", figs.get("cold_ms", {}),
+                             "≤ 0.65 × ref (median of pair ratios)", lambda f: pair_ratio(f) <= 0.65, pair_ratio))
+                cold_default = figs.get("pss_mib", {})
+                rows.append(("memory, PSS of the tree (MiB)", cname, "%.1f", figs.get("pss_mib", {}),
+                             "—", None, ratio_of_medians))
+            else:
+                rows.append(("cold start (ms)", cname, "%.0f", figs.get("cold_ms", {}), "≤ 1.05 × ref (median of pair ratios)",
+                             lambda f: pair_ratio(f) <= 1.05, pair_ratio))
+                rows.append(("memory, PSS of the tree (MiB)", cname, "%.1f", figs.get("pss_mib", {}), "≤ ref + 4 MiB",
+                             lambda f: statistics.median(f["vantoro"]) <= statistics.median(f["reference"]) + 4,
+                             ratio_of_medians))
+                if cname == "shell's choice" and cold_default.get("vantoro") and figs.get("pss_mib", {}).get("reference"):
+                    # The shell's own default against the bare program in the same path.
+                    rows.append(("memory, PSS of the tree (MiB), shell's default vs matching bare", "default",
+                                 "%.1f", {"vantoro": cold_default["vantoro"], "reference": figs["pss_mib"]["reference"]},
+                                 "≤ ref + 4 MiB",
+                                 lambda f: statistics.median(f["vantoro"]) <= statistics.median(f["reference"]) + 4,
+                                 ratio_of_medians))
             rows.append(("start-up work, main → loop (ms)", cname, "%.2f", figs.get("startup_ms", {}), "≤ 5 ms",
                          lambda f: statistics.median(f["vantoro"]) <= 5, ratio_of_medians))
             rows.append(("context thread wait beyond the build (ms)", cname, "%.2f", figs.get("context_extra_ms", {}),
@@ -351,16 +475,21 @@ def main():
         if "busy" in groups:
             busy = interleave(bench, args.page_runs, lambda p, i: bench.page_run(
                 p, cenv, "busy", args.busy_seconds + 30, seconds=args.busy_seconds))
-            floor = 50 if cname == "default" else 0
-            rows.append(("busy page (fps)", cname, "%.1f", busy.get("busy_fps", {}),
-                         "≥ ref" + (", ≥ 50" if floor else ""),
+            f = busy.get("busy_fps", {})
+            if f.get("reference"):
+                reference_best_busy.append(statistics.median(f["reference"]))
+            if cname == "default":
+                shell_default_busy = f
+            # The 50 fps floor holds where a render node exists; software GL cannot reach it.
+            floor = 0 if software_gl else 50
+            rows.append(("busy page (fps)", cname, "%.1f", f, "≥ ref" + (", ≥ 50" if floor else ""),
                          lambda f, floor=floor: statistics.median(f["vantoro"]) >= max(floor, 0.97 * statistics.median(f["reference"])),
                          ratio_of_medians))
             rows.append(("busy page, frames > 50 ms", cname, "%.0f", busy.get("busy_long", {}), "—", None, None))
 
         if "throughput" in groups:
             def throughput(p, i, path):
-                return bench.page_run(p, cenv, "throughput", 60, path=path,
+                return bench.page_run(p, cenv, "throughput", 90, path=path,
                                       seconds=args.rt_seconds, warm=args.rt_warm)
             tp = interleave(bench, args.page_runs, lambda p, i: dict(throughput(p, i, "scheme"), **throughput(p, i, "message")))
             for key, label in (("bridge_scheme_seq", "bridge, scheme path, sequential (/s)"),
@@ -369,16 +498,43 @@ def main():
                                ("bridge_message_64", "bridge, message path, 64 in flight (/s)"),
                                ("app_seq", "app scheme fetches, sequential (/s)"),
                                ("app_64", "app scheme fetches, 64 in flight (/s)")):
-                rows.append((label, cname, "%.0f", tp.get(key, {}), "≥ 0.9 × ref",
-                             lambda f: ratio_of_medians(f) >= 0.9, ratio_of_medians))
+                same_work = {"vantoro": tp.get(key, {}).get("vantoro", []),
+                             "reference": tp.get("work_" + key, {}).get("reference", [])}
+                rows.append((label + ", vs the same work", cname, "%.0f", same_work, "≥ 0.95 × ref",
+                             lambda f: ratio_of_medians(f) >= 0.95, ratio_of_medians))
+                rows.append((label + ", vs a bare echo", cname, "%.0f", tp.get(key, {}), "—", None, ratio_of_medians))
+
+        if "heavy" in groups:
+            heavy = interleave(bench, args.heavy_runs, lambda p, i: bench.page_run(
+                p, cenv, "heavy", args.heavy_seconds + 60, seconds=args.heavy_seconds))
+            for key, label, fmt in (("heavy_dcl_ms", "heavy page, navigation start → DOMContentLoaded (ms)", "%.0f"),
+                                    ("heavy_first_frame_ms", "heavy page, navigation start → first frame (ms)", "%.0f"),
+                                    ("heavy_tick_ms", "heavy page, script time per 250 ms tick (ms)", "%.1f")):
+                rows.append((label, cname, fmt, heavy.get(key, {}), "≤ 1.02 × ref (median of pair ratios)",
+                             lambda f: pair_ratio(f) <= 1.02, pair_ratio))
+            rows.append(("heavy page (fps)", cname, "%.1f", heavy.get("heavy_fps", {}), "≥ ref",
+                         lambda f: statistics.median(f["vantoro"]) >= 0.97 * statistics.median(f["reference"]),
+                         ratio_of_medians))
+            rows.append(("heavy page, frame gaps > 50 ms", cname, "%.0f", heavy.get("heavy_long", {}), "—", None, None))
+            rows.append(("heavy page, 95th-percentile frame gap (ms)", cname, "%.0f", heavy.get("heavy_gap_p95_ms", {}),
+                         "—", None, ratio_of_medians))
 
     for pname, penv in (paths if "paths" in groups else {}).items():
         busy = interleave(bench, args.page_runs, lambda p, i: bench.page_run(
             p, penv, "busy", args.busy_seconds + 30, seconds=args.busy_seconds))
-        rows.append(("busy page (fps)", pname, "%.1f", busy.get("busy_fps", {}), "≥ ref",
+        f = busy.get("busy_fps", {})
+        if f.get("reference"):
+            reference_best_busy.append(statistics.median(f["reference"]))
+        rows.append(("busy page (fps)", pname, "%.1f", f, "≥ ref",
                      lambda f: statistics.median(f["vantoro"]) >= 0.97 * statistics.median(f["reference"]),
                      ratio_of_medians))
         rows.append(("busy page, frames > 50 ms", pname, "%.0f", busy.get("busy_long", {}), "—", None, None))
+
+    if software_gl and shell_default_busy and shell_default_busy.get("vantoro") and len(reference_best_busy) > 1:
+        best = max(reference_best_busy)
+        rows.append(("busy page (fps), shell's default vs the reference's best path", "default", "%.1f",
+                     {"vantoro": shell_default_busy["vantoro"], "reference": [best]}, "≥ ref's best",
+                     lambda f: statistics.median(f["vantoro"]) >= 0.97 * f["reference"][0], ratio_of_medians))
 
     # Size of what ships, stripped.
     if "size" in groups:
@@ -391,8 +547,9 @@ def main():
                      lambda f: f["vantoro"][0] <= 2.0, ratio_of_medians))
 
     # In-process cost of serving one app-scheme request and of refusing one bridge call.
-    for program, label in (("app_scheme_bench", "serve one request in-process"),
-                           ("bridge_bench", "refuse one bridge call in-process")):
+    # In-process cost of serving one app-scheme request and of refusing one bridge call.
+    for program, label, limit in (("app_scheme_bench", "serve one request in-process", 15),
+                                  ("bridge_bench", "refuse one bridge call in-process", 5)):
         gbench = os.path.join(args.build, "bench", program)
         if "serve" not in groups or not os.path.exists(gbench):
             continue
@@ -404,12 +561,20 @@ def main():
             continue
         for b in json.loads(out.stdout)["benchmarks"]:
             value = b["cpu_time"] * {"ns": 1e-3, "us": 1, "ms": 1e3}[b["time_unit"]]
-            rows.append(("%s, %s (µs)" % (label, b["name"]), "—", "%.2f", {"vantoro": [value]}, "—", None, None))
+            # The trip through the task pool is the hop's cost, not serving's: a figure only.
+            budgeted = "TaskPool" not in b["name"]
+            rows.append(("%s, %s (µs)" % (label, b["name"]), "—", "%.2f", {"vantoro": [value]},
+                         "≤ %d µs" % limit if budgeted else "—",
+                         (lambda f, limit=limit: f["vantoro"][0] <= limit) if budgeted else None, None))
 
     # --- print -----------------------------------------------------------------------
     cores = os.cpu_count()
-    print("Cores: %d. Medians with (min–max); %d cold starts and %d page runs of each program per configuration, "
-          "interleaved.%s\n" % (cores, args.runs, args.page_runs, " Smoke run: counts are tiny, budgets not checked." if args.smoke else ""))
+    print("Cores: %d. Medians with (min–max); %d cold starts, %d page runs and %d heavy-page runs of each program per "
+          "configuration, interleaved.%s" % (cores, args.runs, args.page_runs, args.heavy_runs,
+                                               " Smoke run: counts are tiny, budgets not checked." if args.smoke else ""))
+    print("The shell's renderer choice here: %s (facts gathered in %.2f ms; the GL probe, were it run, %.1f ms: %s).\n" % (
+        " ".join("%s=%s" % tuple(kv) for kv in choice["env"]) or "nothing", choice["choice_ms"], choice["probe_ms"],
+        choice["probe"] or "no GL"))
     print("| figure | configuration | Vantoro | reference | ratio | budget | |")
     print("|---|---|---|---|---|---|---|")
     missed, missing = [], []

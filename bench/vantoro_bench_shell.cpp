@@ -2,6 +2,10 @@
 // Everything but the start URL is the product's, so its cost is the product's.
 //
 //   vantoro_bench_shell [--timing] URL
+//   vantoro_bench_shell --renderer
+// --renderer prints, as one JSON object, the renderer environment the shell picks on this
+// machine, how long gathering the facts took, and what the GL renderer probe (which the
+// shell runs only where a render node exists) finds and costs when run here regardless.
 // With --timing one line goes to standard error when the event loop is about to be
 // entered: "vantoro-timing: startup_us=N context_build_us=N context_wait_us=N" (the
 // time since main, the time building the context took, and the time main waited for
@@ -9,11 +13,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
+#include <nlohmann/json.hpp>
 
 #include "shell/assets.h"
 #include "shell/context.h"
 #include "shell/gtk/gtk_app.h"
+#include "shell/gtk/gtk_renderer.h"
 #include "shell/startup.h"
 
 namespace {
@@ -53,7 +63,46 @@ private:
 
 }  // namespace
 
+// The renderer string of the GL a surfaceless EGL display gives this process, the driver
+// GTK's GL renderer would load: what a probe at start-up would learn, and what it costs.
+std::optional<std::string> probe_gl_renderer() {
+    if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) return std::nullopt;
+    EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) return std::nullopt;
+    std::optional<std::string> renderer;
+    if (eglBindAPI(EGL_OPENGL_ES_API)) {
+        const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+        EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+        if (context != EGL_NO_CONTEXT) {
+            if (eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context))
+                if (const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) renderer = name;
+            eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            eglDestroyContext(display, context);
+        }
+    }
+    eglTerminate(display);
+    return renderer;
+}
+
+int print_renderer_choice() {
+    const Clock::time_point t0 = Clock::now();
+    const auto env = vantoro::gtk::renderer_choice();
+    const long long choice_us = micros_since(t0);
+    const Clock::time_point t1 = Clock::now();
+    const auto probe = probe_gl_renderer();
+    const long long probe_us = micros_since(t1);
+    nlohmann::json pairs = nlohmann::json::array();
+    for (const auto& [name, value] : env) pairs.push_back({name, value});
+    const nlohmann::json out{{"env", pairs},
+                             {"choice_ms", choice_us / 1000.0},
+                             {"probe_ms", probe_us / 1000.0},
+                             {"probe", probe ? nlohmann::json(*probe) : nlohmann::json()}};
+    std::printf("%s\n", out.dump().c_str());
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--renderer") == 0) return print_renderer_choice();
     Timing timing;
     timing.main_start = Clock::now();
     std::string url;

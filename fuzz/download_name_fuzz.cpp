@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     const std::string name = safe_download_name(fuzz::as_text(data, size));
     FUZZ_CHECK(!name.empty());
     FUZZ_CHECK(name != "." && name != "..");
-    FUZZ_CHECK(name.size() <= kMaxFileNameBytes);
+    // Every name the engine derives from it must fit too.
+    FUZZ_CHECK(name.size() <= kMaxDownloadNameBytes);
     for (unsigned char c : name) FUZZ_CHECK(c >= 0x20 && c != 0x7F && c != '/' && c != '\\');
 
     // A few taken names, the suggested one among them.
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         FUZZ_CHECK(path.starts_with(directory + "/"));
         const std::string file = path.substr(directory.size() + 1);
         FUZZ_CHECK(!file.empty() && file != "." && file != "..");
-        FUZZ_CHECK(file.size() <= kMaxFileNameBytes);
+        FUZZ_CHECK(file.size() <= kMaxDownloadNameBytes);
         FUZZ_CHECK(file.find('/') == std::string::npos);
         FUZZ_CHECK(taken.insert(path).second);
     }

@@ -13,4 +13,16 @@ std::optional<ShellEvent> AppearanceTracker::update(bool dark) {
     return theme_changed_event(dark);
 }
 
+std::optional<Rgba> ViewBackground::initial() const {
+    if (theme_ == Theme::Dark) return kDarkViewBackground;
+    return std::nullopt;
+}
+
+std::optional<Rgba> ViewBackground::document_committed() {
+    if (committed_) return std::nullopt;
+    committed_ = true;
+    if (!initial()) return std::nullopt;
+    return kEngineDefaultBackground;
+}
+
 }  // namespace vantoro

@@ -57,7 +57,7 @@ std::string safe_download_name(std::string_view suggested) {
 
     if (rest.empty() || rest == "." || rest == "..") return kFallbackDownloadName;
     const FileNameParts parts = split_file_name(rest);
-    return fit_name(parts.stem, parts.extension, "", kMaxFileNameBytes);
+    return fit_name(parts.stem, parts.extension, "", kMaxDownloadNameBytes);
 }
 
 FileNameParts split_file_name(std::string_view name) {
@@ -66,9 +66,17 @@ FileNameParts split_file_name(std::string_view name) {
     return {std::string(name.substr(0, dot)), std::string(name.substr(dot))};
 }
 
-std::string download_directory(const std::optional<std::string>& home, const std::optional<std::string>& cwd) {
+std::string download_directory(const DownloadPlaces& places) {
+    const auto trimmed = [](std::string_view p) {
+        while (p.size() > 1 && p.back() == '/') p.remove_suffix(1);
+        return p;
+    };
+    const auto& home = places.home;
+    const auto& folder = places.platform_folder;
+    if (folder && !folder->empty() && folder->front() == '/' && !(home && trimmed(*folder) == trimmed(*home)))
+        return *folder;
     if (home && !home->empty()) return join_path(*home, "Downloads");
-    if (cwd && !cwd->empty()) return *cwd;
+    if (places.working_directory && !places.working_directory->empty()) return *places.working_directory;
     return "";
 }
 
@@ -86,9 +94,18 @@ std::string unique_download_path(std::string_view directory, std::string_view na
     const FileNameParts parts = split_file_name(name);
     for (unsigned long n = 1;; ++n) {
         const std::string middle = " (" + std::to_string(n) + ")";
-        candidate = join_path(directory, fit_name(parts.stem, parts.extension, middle, kMaxFileNameBytes));
+        candidate = join_path(directory, fit_name(parts.stem, parts.extension, middle, kMaxDownloadNameBytes));
         if (!exists(candidate)) return candidate;
     }
+}
+
+PathExists engine_names_taken(PathExists exists) {
+    return [exists = std::move(exists)](const std::string& path) {
+        if (exists(path)) return true;
+        for (std::string_view suffix : kEngineDerivedSuffixes)
+            if (exists(path + std::string(suffix))) return true;
+        return false;
+    };
 }
 
 PathExists PendingDownloads::taken(PathExists exists) const {

@@ -15,9 +15,17 @@ namespace vantoro {
 inline constexpr std::size_t kMaxFileNameBytes = 255;
 inline constexpr const char* kFallbackDownloadName = "download";
 
+// Names the engine derives from a destination while writing it: its temporary name, and
+// that name's backup when something is already there. Each must fit in a file name, and
+// a destination is taken while any of them exists.
+inline constexpr std::string_view kEngineDerivedSuffixes[] = {".wkdownload", ".wkdownload~"};
+inline constexpr std::size_t kLongestEngineSuffixBytes = 12;
+// The longest name the shell gives a download, so that every derived name still fits.
+inline constexpr std::size_t kMaxDownloadNameBytes = kMaxFileNameBytes - kLongestEngineSuffixBytes;
+
 // Reduces a name chosen by a server or a page to one file name: no directory parts, no
-// control characters, never "." or "..", at most kMaxFileNameBytes bytes (cut on a UTF-8
-// boundary, keeping a short extension), and the fallback name when nothing is left.
+// control characters, never "." or "..", at most kMaxDownloadNameBytes bytes (cut on a
+// UTF-8 boundary, keeping a short extension), and the fallback name when nothing is left.
 std::string safe_download_name(std::string_view suggested);
 
 // A file name split at its first ".": the extension keeps the dot.
@@ -27,13 +35,27 @@ struct FileNameParts {
 };
 FileNameParts split_file_name(std::string_view name);
 
-// home/Downloads, else the working directory, else "" (a bare file name).
-std::string download_directory(const std::optional<std::string>& home, const std::optional<std::string>& cwd);
+// What the download folder is chosen from; each may be unknown.
+struct DownloadPlaces {
+    // The platform's user download folder (the XDG user directory on Linux, the user's
+    // Downloads folder on macOS).
+    std::optional<std::string> platform_folder;
+    std::optional<std::string> home;
+    std::optional<std::string> working_directory;
+};
+
+// The platform's folder unless it is missing, relative or the home directory itself (what
+// Linux reports when none is configured); else home/Downloads, else the working
+// directory, else "" (a bare file name).
+std::string download_directory(const DownloadPlaces& places);
 
 std::string join_path(std::string_view directory, std::string_view name);
 
 // Answers whether anything (file, directory, link, even a dangling one) is at a path.
 using PathExists = std::function<bool(const std::string& path)>;
+
+// True when the path or any name the engine derives from it exists.
+PathExists engine_names_taken(PathExists exists);
 
 // Paths given to downloads still being written. The engine creates the file only once
 // data arrives, so without these two downloads of one name in flight get the same path.

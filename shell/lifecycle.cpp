@@ -1,6 +1,16 @@
 #include "shell/lifecycle.h"
 
+#include <csignal>
+
+#include "shell/live_requests.h"
+#include "support/task_pool.h"
+
 namespace vantoro {
+
+std::span<const int> termination_signals() {
+    static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    return kSignals;
+}
 
 Lifecycle::Lifecycle(std::vector<WindowDefinition> windows, Platform& platform, std::string app_scheme_root)
     : definitions_(std::move(windows)), platform_(platform), app_scheme_root_(std::move(app_scheme_root)) {}
@@ -57,6 +67,13 @@ bool Lifecycle::reopen(bool has_visible_windows) {
     return has_visible_windows;
 }
 
+std::vector<WindowId> Lifecycle::launched_again(bool has_visible_windows) {
+    reopen(has_visible_windows);
+    std::vector<WindowId> present;
+    for (const auto& [id, record] : store_) present.push_back(id);
+    return present;
+}
+
 void Lifecycle::opened_urls(std::vector<std::string> urls) {
     emit({LifecycleEventKind::OpenedUrls, {}, {}, {}, false, std::move(urls)});
 }
@@ -73,6 +90,21 @@ void Lifecycle::exit() {
     if (exited_) return;
     exited_ = true;
     emit({LifecycleEventKind::Exit, {}, {}, {}, false, {}});
+}
+
+void Lifecycle::terminate() {
+    if (exited_) return;
+    exit();
+    if (!stop_sent_) {
+        stop_sent_ = true;
+        platform_.stop_loop();
+    }
+}
+
+void end_process_work(TaskPool* pool, std::chrono::milliseconds bound) {
+    LiveRequests::every_view_gone();
+    if (!pool) pool = async_task_pool_if_created();
+    if (pool) pool->stop_within(bound);
 }
 
 }  // namespace vantoro

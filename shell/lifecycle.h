@@ -1,9 +1,11 @@
 #pragma once
 // The shell's lifetime: lifecycle events, loop control, the window store and the exit rule.
 // Back ends report native events here; this class alone decides when the process ends.
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,8 @@
 #include "support/result.h"
 
 namespace vantoro {
+
+class TaskPool;
 
 enum class LifecycleEventKind { Ready, WindowEvent, ExitRequested, Exit, Reopen, OpenedUrls, EventsCleared };
 enum class WindowEventKind { CloseRequested, Destroyed };
@@ -44,6 +48,14 @@ struct WindowRecord {
     std::vector<std::string> webviews;
 };
 
+// The system's requests to end the program (kill, the session ending, Ctrl+C in a
+// terminal). Each is a terminate request, as Quit is: exit event and status 0.
+std::span<const int> termination_signals();
+
+// Whether a window counts as visible when the program is reactivated: a minimised window
+// does not, as on macOS.
+constexpr bool window_is_visible(bool shown, bool minimised) { return shown && !minimised; }
+
 class Lifecycle {
 public:
     // Observes every lifecycle event in order (tests, and the bridge's page-held objects).
@@ -68,11 +80,18 @@ public:
     void destroyed(WindowId id);
     // Returns the answer for the platform: the flag it was given.
     bool reopen(bool has_visible_windows);
+    // The program was launched again while it runs: the reopen event, then every window
+    // is brought forward (shown, unminimised, raised and focused), as the system does for
+    // a running application that is activated. Returns the windows to present.
+    std::vector<WindowId> launched_again(bool has_visible_windows);
     void opened_urls(std::vector<std::string> urls);
     // End of a batch: ends the native loop when an exit is pending.
     void events_cleared();
     // The loop ended (after a loop exit) or the application is terminating. Raised once.
     void exit();
+    // A terminate request (Quit, or the system asking the program to end): the exit event,
+    // then the native loop stops. No close request, no exit requested, no destruction.
+    void terminate();
 
     bool launched() const { return launched_; }
     bool exited() const { return exited_; }
@@ -95,5 +114,15 @@ private:
     bool exited_ = false;
     bool stop_sent_ = false;
 };
+
+// How long the end of the process waits for workers still inside a job.
+inline constexpr std::chrono::milliseconds kWorkerStopBound{250};
+
+// The end of the process, on each back end's terminate path after the exit event: every
+// web view is marked gone, so no worker calls into the platform again, then the task pool
+// stops within `bound`. A worker caught in a delivery that waits for the main loop (which
+// no longer runs) is left behind instead of joined, which would hang the quit.
+// `pool` null means the process-wide pool, if anything created it.
+void end_process_work(TaskPool* pool = nullptr, std::chrono::milliseconds bound = kWorkerStopBound);
 
 }  // namespace vantoro

@@ -1,11 +1,44 @@
 #include "shell/live_requests.h"
 
+#include <unordered_set>
+
 namespace vantoro {
+
+namespace {
+// Every table of the process. Never destroyed: tables may outlive static destruction.
+struct Tables {
+    std::mutex mutex;
+    std::unordered_set<LiveRequests*> all;
+};
+Tables& tables() {
+    static Tables* t = new Tables;
+    return *t;
+}
+}  // namespace
+
+LiveRequests::LiveRequests() {
+    std::lock_guard lock(tables().mutex);
+    tables().all.insert(this);
+}
+
+LiveRequests::~LiveRequests() {
+    std::lock_guard lock(tables().mutex);
+    tables().all.erase(this);
+}
+
+void LiveRequests::every_view_gone() {
+    std::lock_guard lock(tables().mutex);
+    for (LiveRequests* table : tables().all) {
+        std::lock_guard table_lock(table->mutex_);
+        table->live_.clear();
+        table->ended_ = true;
+    }
+}
 
 LiveRequests::Id LiveRequests::start(ViewId view) {
     std::lock_guard lock(mutex_);
     Id id = next_++;
-    live_.emplace(id, view);
+    if (!ended_) live_.emplace(id, view);
     return id;
 }
 

@@ -18,6 +18,11 @@ public:
     using Id = std::uint64_t;
     using ViewId = std::uintptr_t;
 
+    LiveRequests();
+    ~LiveRequests();
+    LiveRequests(const LiveRequests&) = delete;
+    LiveRequests& operator=(const LiveRequests&) = delete;
+
     Id start(ViewId view);
     void stop(Id id);
     void finish(Id id);
@@ -25,10 +30,15 @@ public:
     bool is_live(Id id) const;
     std::size_t live_count() const;
 
+    // The process is ending: in every table of the process every web view is gone, and
+    // requests that start later are never live.
+    static void every_view_gone();
+
 private:
     mutable std::mutex mutex_;
     std::unordered_map<Id, ViewId> live_;
     Id next_ = 1;
+    bool ended_ = false;
 };
 
 // The three platform calls that answer one request, in this order.

@@ -1,13 +1,46 @@
 #include "shell/renderer_choice.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace vantoro {
+namespace {
+
+bool contains_ignoring_case(std::string_view text, std::string_view word) {
+    return std::search(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           }) != text.end();
+}
+
+// Mesa's reading of a boolean variable.
+bool mesa_true(std::string_view value) {
+    for (std::string_view yes : {"1", "true", "y", "yes"})
+        if (value.size() == yes.size() && contains_ignoring_case(value, yes)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool is_software_gl_renderer(std::string_view renderer) {
+    for (std::string_view name : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (contains_ignoring_case(renderer, name)) return true;
+    return false;
+}
+
+bool gl_is_software(const GraphicsFacts& facts) {
+    return !facts.gpu_render_node || (facts.libgl_always_software && mesa_true(*facts.libgl_always_software)) ||
+           (facts.gallium_driver && is_software_gl_renderer(*facts.gallium_driver));
+}
 
 std::vector<std::pair<std::string, std::string>> renderer_environment(const GraphicsFacts& facts) {
-    // The user's choice stands, and hardware GL keeps the engine's own default.
-    if (facts.dmabuf_setting || facts.gpu_render_node) return {};
-    // With software GL the DMA-BUF path copies every frame through the rasteriser and
-    // holds busy pages to a few frames a second; the shared-memory path keeps up.
-    return {{kDmabufRendererVariable, "1"}};
+    // Hardware GL keeps the toolkit's own default, and the user's choice stands.
+    if (!gl_is_software(facts) || facts.gsk_setting) return {};
+    // GTK's GL renderer on a software rasteriser costs about half a second of start-up and
+    // ~100 MiB in the UI process, and draws the window no faster than cairo does.
+    // The engine's paths are left alone: WebKit's accelerated compositing stays on, since
+    // without it CSS 3D transforms are drawn flattened (tests/engine/renderer_engine_test.cpp),
+    // and on X11 the shared-memory path is that same non-composited mode.
+    return {{kGskRendererVariable, "cairo"}};
 }
 
 }  // namespace vantoro

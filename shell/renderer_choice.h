@@ -1,23 +1,35 @@
 #pragma once
-// Which of the web engine's compositing paths the shell asks for, decided from facts the
-// back end gathers before the engine starts.
+// Which GTK renderer the shell asks for, decided from facts the back end gathers before
+// the toolkit starts.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace vantoro {
 
-inline constexpr const char* kDmabufRendererVariable = "WEBKIT_DISABLE_DMABUF_RENDERER";
+inline constexpr const char* kGskRendererVariable = "GSK_RENDERER";
 
 struct GraphicsFacts {
     // A GPU render node exists; without one, GL can only be a software rasteriser.
     bool gpu_render_node = false;
-    // The user's own setting of kDmabufRendererVariable, when there is one.
-    std::optional<std::string> dmabuf_setting;
+    // The user's own setting of kGskRendererVariable, when there is one.
+    std::optional<std::string> gsk_setting;
+    // Mesa's own switches for a software rasteriser, as the user set them: probing the GL
+    // renderer instead would cost 70-100 ms of start-up (EGL and llvmpipe, measured here).
+    std::optional<std::string> libgl_always_software;  // LIBGL_ALWAYS_SOFTWARE
+    std::optional<std::string> gallium_driver;         // GALLIUM_DRIVER
 };
 
-// Environment variables to set before the engine starts, as (name, value).
+// True for the names of Mesa's software rasterisers (llvmpipe, softpipe, swrast), also as
+// part of a GL renderer string such as "llvmpipe (LLVM 15.0.6, 256 bits)".
+bool is_software_gl_renderer(std::string_view renderer);
+
+// GL can only be software: no render node, or Mesa told to use a software rasteriser.
+bool gl_is_software(const GraphicsFacts& facts);
+
+// Environment variables to set before the toolkit starts, as (name, value).
 std::vector<std::pair<std::string, std::string>> renderer_environment(const GraphicsFacts& facts);
 
 }  // namespace vantoro

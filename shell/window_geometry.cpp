@@ -37,6 +37,8 @@ Rect bottom_left_content_rect(Point top_left, Point size, const MonitorInfo& m) 
     return {top_left.x, m.height_points - top_left.y - size.y, size.x, size.y};
 }
 
+Point window_size_with_chrome(Point content, Point chrome) { return {content.x + chrome.x, content.y + chrome.y}; }
+
 std::string initial_url(const WindowDefinition& def, const std::string& app_scheme_root) {
     if (def.url.kind == WindowUrl::Kind::App) {
         std::string path = def.url.value;

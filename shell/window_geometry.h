@@ -61,6 +61,11 @@ Point centred_position(const WindowDefinition& def, const MonitorInfo& monitor);
 // The content rectangle in the platform's bottom-left-based coordinates.
 Rect bottom_left_content_rect(Point top_left, Point size, const MonitorInfo& monitor);
 
+// The size to ask of a toolkit whose window size includes chrome it stacks around the
+// content (a menu bar, a client-side title bar): the chrome is added to the window, so the
+// content keeps its planned size.
+Point window_size_with_chrome(Point content, Point chrome);
+
 // What the URL of a window definition asks the web view to load first.
 std::string initial_url(const WindowDefinition& def, const std::string& app_scheme_root);
 

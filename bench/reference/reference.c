@@ -5,6 +5,13 @@
 //   echo://localhost/...   answers a POST with its body, anything else with ?n= bytes
 //                          (1180 by default, the size of the shell's offline page)
 //   window.webkit.messageHandlers.echo.postMessage(id)   calls window.__echo(id)
+// and the same work the shell's design asks for, with none of the shell:
+//   echo://localhost/work/asset   hops to a worker thread, decompresses the shell's own
+//                                 Brotli-compressed offline page, answers on the main thread
+//   echo://localhost/work/CMD     POST: checks the callback, error and key headers, parses
+//                                 the JSON body, answers the bridge's refusal of CMD
+//   window.webkit.messageHandlers.work.postMessage(json)   parses {id, cmd, payload} and
+//                                 calls window.__echo({id, error}) with the refusal
 //
 //   reference [--timing] URL
 // With --timing, "reference-timing: startup_us=N" goes to standard error when the
@@ -14,8 +21,11 @@
 #include <string.h>
 #include <time.h>
 
+#include <brotli/decode.h>
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
+
+#include "reference_blob.h"
 
 static const char* start_url;
 static gint64 main_start_us;
@@ -38,8 +48,133 @@ static GBytes* read_all(GInputStream* stream) {
     return g_byte_array_free_to_bytes(out);
 }
 
+static void finish(WebKitURISchemeRequest* request, GBytes* body, const char* type, const char* response_kind) {
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, (gint64)g_bytes_get_size(body));
+    g_object_unref(stream);
+    webkit_uri_scheme_response_set_content_type(response, type);
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+    soup_message_headers_append(headers, "Access-Control-Allow-Headers", "*");
+    if (response_kind) soup_message_headers_append(headers, "Vantoro-Response", response_kind);
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+}
+
+// --- the app scheme's work: worker, decompression, answer on the main thread -------------
+
+typedef struct {
+    WebKitURISchemeRequest* request;
+    GBytes* body;
+} AssetJob;
+
+static gboolean deliver_asset(gpointer data) {
+    AssetJob* job = data;
+    finish(job->request, job->body, "text/html", NULL);
+    g_bytes_unref(job->body);
+    g_object_unref(job->request);
+    g_free(job);
+    return G_SOURCE_REMOVE;
+}
+
+// Decompressed afresh every time into a buffer that starts at the compressed size.
+static void serve_asset(gpointer data, gpointer pool_data) {
+    (void)pool_data;
+    AssetJob* job = data;
+    BrotliDecoderState* decoder = BrotliDecoderCreateInstance(NULL, NULL, NULL);
+    gsize capacity = sizeof kBlob, size = 0;
+    guint8* out = g_malloc(capacity);
+    const guint8* next_in = kBlob;
+    size_t avail_in = sizeof kBlob;
+    for (;;) {
+        guint8* next_out = out + size;
+        size_t avail_out = capacity - size;
+        BrotliDecoderResult r = BrotliDecoderDecompressStream(decoder, &avail_in, &next_in, &avail_out, &next_out, NULL);
+        size = (gsize)(next_out - out);
+        if (r != BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) break;
+        capacity *= 2;
+        out = g_realloc(out, capacity);
+    }
+    BrotliDecoderDestroyInstance(decoder);
+    job->body = g_bytes_new_take(out, size);
+    g_idle_add(deliver_asset, job);
+}
+
+static GThreadPool* pool;
+
+static void queue_asset(WebKitURISchemeRequest* request) {
+    if (!pool) pool = g_thread_pool_new(serve_asset, NULL, (gint)g_get_num_processors(), FALSE, NULL);
+    AssetJob* job = g_new0(AssetJob, 1);
+    job->request = g_object_ref(request);
+    g_thread_pool_push(pool, job, NULL);
+}
+
+// --- the bridge's work: check the request, parse it, refuse it ------------------------------
+
+static JSCContext* json_context;
+
+static gboolean is_number(const char* text) {
+    if (!text || !*text) return FALSE;
+    for (const char* p = text; *p; ++p)
+        if (*p < '0' || *p > '9') return FALSE;
+    return TRUE;
+}
+
+static char* refusal(const char* command) {
+    return g_strdup_printf("\"Command %s not allowed by ACL\"", command);
+}
+
+static void refuse_call(WebKitURISchemeRequest* request, const char* command) {
+    SoupMessageHeaders* in = webkit_uri_scheme_request_get_http_headers(request);
+    GBytes* body = read_all(webkit_uri_scheme_request_get_http_body(request));
+    gsize size = 0;
+    const char* data = g_bytes_get_data(body, &size);
+    char* text = g_strndup(data ? data : "", size);
+    JSCValue* parsed = jsc_value_new_from_json(json_context, text);
+    const gboolean ok = parsed && is_number(soup_message_headers_get_one(in, "X-Callback")) &&
+                        is_number(soup_message_headers_get_one(in, "X-Error")) &&
+                        soup_message_headers_get_one(in, "X-Key") && soup_message_headers_get_one(in, "Origin");
+    if (parsed) g_object_unref(parsed);
+    g_free(text);
+    g_bytes_unref(body);
+    char* answer = ok ? refusal(command) : g_strdup("bad request");
+    GBytes* out = g_bytes_new_take(answer, strlen(answer));
+    finish(request, out, ok ? "application/json" : "text/plain", ok ? "error" : NULL);
+    g_bytes_unref(out);
+}
+
+static void on_work_message(WebKitUserContentManager* manager, JSCValue* value, gpointer webview) {
+    (void)manager;
+    char* text = jsc_value_to_string(value);
+    JSCValue* message = jsc_value_new_from_json(jsc_value_get_context(value), text);
+    g_free(text);
+    if (!message || !jsc_value_is_object(message)) {
+        if (message) g_object_unref(message);
+        return;
+    }
+    JSCValue* id = jsc_value_object_get_property(message, "id");
+    JSCValue* cmd = jsc_value_object_get_property(message, "cmd");
+    char* command = jsc_value_to_string(cmd);
+    char* error = refusal(command);
+    char* script = g_strdup_printf("window.__echo({\"id\":%d,\"error\":%s})", jsc_value_to_int32(id), error);
+    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(webview), script, -1, NULL, NULL, NULL, NULL, NULL);
+    g_free(script);
+    g_free(error);
+    g_free(command);
+    g_object_unref(cmd);
+    g_object_unref(id);
+    g_object_unref(message);
+}
+
 static void on_echo_scheme(WebKitURISchemeRequest* request, gpointer user_data) {
     (void)user_data;
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    if (path && g_str_has_prefix(path, "/work/")) {
+        if (strcmp(path, "/work/asset") == 0) queue_asset(request);
+        else refuse_call(request, path + strlen("/work/"));
+        return;
+    }
     const char* method = webkit_uri_scheme_request_get_http_method(request);
     GBytes* body;
     if (method && strcmp(method, "POST") == 0) {
@@ -89,6 +224,9 @@ static void on_activate(GtkApplication* app, gpointer user_data) {
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, NULL));
     webkit_user_content_manager_register_script_message_handler(content, "echo", NULL);
     g_signal_connect(content, "script-message-received::echo", G_CALLBACK(on_echo_message), webview);
+    webkit_user_content_manager_register_script_message_handler(content, "work", NULL);
+    g_signal_connect(content, "script-message-received::work", G_CALLBACK(on_work_message), webview);
+    json_context = jsc_context_new();
     g_object_unref(content);
     g_object_unref(context);
 

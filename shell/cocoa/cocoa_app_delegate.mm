@@ -10,6 +10,14 @@
 using vantoro::cocoa::ns_string;
 using vantoro::cocoa::std_string;
 
+namespace {
+// The platform's constant is compared here; the core knows web browsing by its own name.
+std::string activity_type(NSString* type) {
+    if ([type isEqualToString:NSUserActivityTypeBrowsingWeb]) return std::string(vantoro::kBrowsingWebActivityType);
+    return std_string(type);
+}
+}  // namespace
+
 @implementation VantoroAppDelegate {
     vantoro::cocoa::AppEvents* _events;
 }
@@ -49,7 +57,7 @@ using vantoro::cocoa::std_string;
 
 - (BOOL)application:(NSApplication*)application willContinueUserActivityWithType:(NSString*)userActivityType {
     (void)application;
-    return vantoro::accepts_user_activity(std_string(userActivityType)) ? YES : NO;
+    return vantoro::accepts_user_activity(activity_type(userActivityType)) ? YES : NO;
 }
 
 - (BOOL)application:(NSApplication*)application
@@ -60,7 +68,7 @@ using vantoro::cocoa::std_string;
     std::optional<std::string> page;
     if (NSURL* url = [userActivity webpageURL]) page = std_string([url absoluteString]);
     const std::optional<std::string> opened =
-        vantoro::continued_activity_url(std_string([userActivity activityType]), page);
+        vantoro::continued_activity_url(activity_type([userActivity activityType]), page);
     if (!opened) return NO;
     _events->opened_urls({*opened});
     return YES;
@@ -71,7 +79,7 @@ using vantoro::cocoa::std_string;
     return _events->reopen(flag) ? YES : NO;
 }
 
-- (BOOL)applicationSupportsSecureRestorableState:(NSApplication*)app {
+- (BOOL)applicationSupportsSecureRestorableState:(NSApplication*)app API_AVAILABLE(macos(12.0)) {
     (void)app;
     return YES;
 }

@@ -78,10 +78,12 @@ struct CocoaBackend::Impl final : AppEvents, WindowEvents {
         shell->lifecycle->begin_event();
         shell->lifecycle->opened_urls(std::move(urls));
     }
-    // Termination: the exit event, then the system ends the process; no close request first.
+    // Termination: the exit event, then the system ends the process (exit(), with the web
+    // views still up and the main loop no longer turning); no close request first.
     void terminating() override {
         shell->lifecycle->begin_event();
         shell->lifecycle->exit();
+        end_process_work();
     }
 
     // ---- window events ----
@@ -105,6 +107,7 @@ struct CocoaBackend::Impl final : AppEvents, WindowEvents {
     // The web view lives exactly as long as its window; nothing it holds may call back.
     void tear_down(Window& w) {
         [w.delegate detach];
+        if (w.hooks) w.hooks->crashes.reset();  // no reload of a view that is going
         if (w.webview) {
             [w.app_scheme webViewGone:w.webview];
             [[[w.webview configuration] userContentController]
@@ -141,6 +144,7 @@ Result<void> CocoaBackend::construct(Shell& shell) {
 Result<int> CocoaBackend::run(Shell& shell) {
     [[NSApplication sharedApplication] run];
     shell.lifecycle->exit();
+    end_process_work();
     for (auto& [id, w] : impl_->windows) impl_->tear_down(*w);
     impl_->windows.clear();
     impl_->loop.reset();
@@ -212,7 +216,8 @@ Result<WindowId> CocoaBackend::create_window(const WindowPlan& plan) {
         [window setTitlebarSeparatorStyle:NSTitlebarSeparatorStyleNone];
     if (plan.theme)
         [[NSApplication sharedApplication]
-            setAppearance:[NSAppearance appearanceNamed:ns_string(appkit_appearance_name(*plan.theme))]];
+            setAppearance:[NSAppearance appearanceNamed:*plan.theme == Theme::Dark ? NSAppearanceNameDarkAqua
+                                                                                  : NSAppearanceNameAqua]];
     w->delegate = [[VantoroWindowDelegate alloc] initWithEvents:&impl window:w->id];
     [window setDelegate:w->delegate];
     if (plan.visible && plan.focus)
@@ -265,6 +270,7 @@ Result<WindowId> CocoaBackend::create_window(const WindowPlan& plan) {
             if (VantoroWebView* view = weak) emit_shell_event(*bridge, view, label, event);
         });
     };
+    w->hooks->crashes = std::make_unique<CrashReloader>(w->hooks->delays, [weak] { [weak reload]; });
     webview.hooks = w->hooks.get();
     [webview applyDefinition:def];
 

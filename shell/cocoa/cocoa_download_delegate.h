@@ -1,5 +1,5 @@
 #pragma once
-// Where downloads that pages start are saved: the core's destination decision.
+// Translates the download delegate calls into the core's download session.
 #import <WebKit/WebKit.h>
 
 API_AVAILABLE(macos(11.3))

@@ -5,29 +5,40 @@
 #include <string>
 
 #include "shell/cocoa/cocoa_strings.h"
-#include "shell/downloads.h"
+#include "shell/download_session.h"
+#include "support/diagnostics.h"
 
 using vantoro::cocoa::ns_string;
 using vantoro::cocoa::std_string;
 
 namespace {
-// Destinations still being written count as taken, so that two downloads of one name in
-// flight never share a path (the file appears only once data arrives).
-vantoro::PendingDownloads& pending_downloads() {
-    static vantoro::PendingDownloads pending;
-    return pending;
+// One for the process, as downloads outlive the delegate call that began them.
+vantoro::DownloadSession& download_session() {
+    static vantoro::PosixDownloadFileSystem fs;
+    static vantoro::DownloadSession session(
+        fs, [](std::string line) { vantoro::report_diagnostic("download", std::move(line)); });
+    return session;
+}
+
+std::optional<std::string> user_download_folder() {
+    NSURL* folder = [[NSFileManager defaultManager] URLsForDirectory:NSDownloadsDirectory
+                                                           inDomains:NSUserDomainMask]
+                        .firstObject;
+    if (!folder) return std::nullopt;
+    return std_string(folder.path);
 }
 }  // namespace
 
 @implementation VantoroDownloadDelegate {
-    std::map<const void*, std::string> _destinations;  // by download, on the main thread
+    std::map<const void*, vantoro::DownloadSession::Id> _downloads;  // on the main thread
 }
 
-- (void)releaseDestinationOf:(WKDownload*)download {
-    auto it = _destinations.find((__bridge const void*)download);
-    if (it == _destinations.end()) return;
-    pending_downloads().remove(it->second);
-    _destinations.erase(it);
+- (std::optional<vantoro::DownloadSession::Id>)takeIdOf:(WKDownload*)download {
+    auto it = _downloads.find((__bridge const void*)download);
+    if (it == _downloads.end()) return std::nullopt;
+    const auto id = it->second;
+    _downloads.erase(it);
+    return id;
 }
 
 - (void)download:(WKDownload*)download
@@ -36,33 +47,27 @@ vantoro::PendingDownloads& pending_downloads() {
                  completionHandler:(void (^)(NSURL* _Nullable destination))completionHandler {
     (void)response;
     const std::string url = std_string([[[download originalRequest] URL] absoluteString]);
-    const std::string directory = vantoro::download_directory(vantoro::home_directory(), vantoro::working_directory());
-    if (!directory.empty() && !vantoro::ensure_directory(directory)) {
-        completionHandler(nil);
+    const auto begun =
+        download_session().begin(url, std_string(suggestedFilename),
+                                 {user_download_folder(), vantoro::home_directory(), vantoro::working_directory()});
+    if (!begun) {
+        completionHandler(nil);  // the download is cancelled
         return;
     }
-    const std::optional<std::string> path =
-        vantoro::download_destination(url, std_string(suggestedFilename), directory,
-                                      pending_downloads().taken(vantoro::path_entry_exists),
-                                      vantoro::accept_all_downloads());
-    if (!path) {
-        completionHandler(nil);  // refused: the download is cancelled
-        return;
-    }
-    pending_downloads().add(*path);
-    _destinations[(__bridge const void*)download] = *path;
-    completionHandler([NSURL fileURLWithPath:ns_string(*path) isDirectory:NO]);
+    _downloads[(__bridge const void*)download] = begun->id;
+    completionHandler([NSURL fileURLWithPath:ns_string(begun->engine_path) isDirectory:NO]);
 }
 
-// Finish and failure show, reveal or retry nothing; they only free the destination.
 - (void)downloadDidFinish:(WKDownload*)download {
-    [self releaseDestinationOf:download];
+    if (const auto id = [self takeIdOf:download]) download_session().finished(*id);
 }
 
 - (void)download:(WKDownload*)download didFailWithError:(NSError*)error resumeData:(NSData* _Nullable)resumeData {
-    (void)error;
     (void)resumeData;
-    [self releaseDestinationOf:download];
+    const auto id = [self takeIdOf:download];
+    if (!id) return;
+    const bool cancelled = [error.domain isEqualToString:NSURLErrorDomain] && error.code == NSURLErrorCancelled;
+    download_session().failed(*id, {cancelled, std_string(error.localizedDescription)});
 }
 
 @end

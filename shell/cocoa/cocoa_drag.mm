@@ -8,6 +8,13 @@
 #include "shell/cocoa/cocoa_strings.h"
 #include "shell/drag.h"
 
+namespace {
+// WKWebView implements entered, updated, exited, prepare and perform, but no conclude
+// step, and the protocol's methods are all optional: with drops off, a drag goes to super
+// only where WKWebView has the method.
+bool web_view_has(SEL selector) { return [WKWebView instancesRespondToSelector:selector]; }
+}  // namespace
+
 @implementation VantoroWebView (FileDrops)
 
 - (std::vector<std::string>)draggedPaths:(id<NSDraggingInfo>)sender {
@@ -29,35 +36,39 @@
 }
 
 - (NSDragOperation)draggingEntered:(id<NSDraggingInfo>)sender {
-    if (!self.dragDropEnabled) return [super draggingEntered:sender];
+    if (!self.dragDropEnabled)
+        return web_view_has(@selector(draggingEntered:)) ? [super draggingEntered:sender] : NSDragOperationNone;
     [self emitDrag:vantoro::drag_event(vantoro::DragPhase::Enter, [self draggedPaths:sender], [self dragPosition:sender])];
     return NSDragOperationCopy;
 }
 
 - (NSDragOperation)draggingUpdated:(id<NSDraggingInfo>)sender {
-    if (!self.dragDropEnabled) return [super draggingUpdated:sender];
+    if (!self.dragDropEnabled)
+        return web_view_has(@selector(draggingUpdated:)) ? [super draggingUpdated:sender] : NSDragOperationNone;
     [self emitDrag:vantoro::drag_event(vantoro::DragPhase::Over, {}, [self dragPosition:sender])];
     return NSDragOperationCopy;
 }
 
 - (BOOL)prepareForDragOperation:(id<NSDraggingInfo>)sender {
-    if (!self.dragDropEnabled) return [super prepareForDragOperation:sender];
+    if (!self.dragDropEnabled)
+        return web_view_has(@selector(prepareForDragOperation:)) ? [super prepareForDragOperation:sender] : NO;
     return YES;
 }
 
 - (BOOL)performDragOperation:(id<NSDraggingInfo>)sender {
-    if (!self.dragDropEnabled) return [super performDragOperation:sender];
+    if (!self.dragDropEnabled)
+        return web_view_has(@selector(performDragOperation:)) ? [super performDragOperation:sender] : NO;
     [self emitDrag:vantoro::drag_event(vantoro::DragPhase::Drop, [self draggedPaths:sender], [self dragPosition:sender])];
     return YES;
 }
 
-- (void)concludeDragOperation:(id<NSDraggingInfo>)sender {
-    if (!self.dragDropEnabled) [super concludeDragOperation:sender];
+- (void)concludeDragOperation:(nullable id<NSDraggingInfo>)sender {
+    if (!self.dragDropEnabled && web_view_has(@selector(concludeDragOperation:))) [super concludeDragOperation:sender];
 }
 
-- (void)draggingExited:(id<NSDraggingInfo>)sender {
+- (void)draggingExited:(nullable id<NSDraggingInfo>)sender {
     if (!self.dragDropEnabled) {
-        [super draggingExited:sender];
+        if (web_view_has(@selector(draggingExited:))) [super draggingExited:sender];
         return;
     }
     [self emitDrag:vantoro::drag_event(vantoro::DragPhase::Leave, {}, {})];

@@ -102,7 +102,9 @@ using vantoro::cocoa::std_string;
 // Failed loads are not handled: no report, no retry, no substitute page.
 
 - (void)webViewWebContentProcessDidTerminate:(WKWebView*)webView {
-    [webView reload];
+    if (![webView isKindOfClass:[VantoroWebView class]]) return;
+    vantoro::cocoa::WebViewHooks* hooks = static_cast<VantoroWebView*>(webView).hooks;
+    if (hooks && hooks->crashes) hooks->crashes->content_process_ended();
 }
 
 @end

@@ -5,11 +5,14 @@
 #import <WebKit/WebKit.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bridge/answer_batch.h"
 #include "shell/appearance.h"
+#import "shell/cocoa/cocoa_delay_port.h"
+#include "shell/crash_reload.h"
 #include "shell/drag.h"
 #include "shell/early_scripts.h"
 #include "shell/window_definition.h"
@@ -28,6 +31,9 @@ struct WebViewHooks {
     // that has gone are dropped.
     PageAnswers answers;
     AppearanceTracker appearance;
+    // Reloads after the content process ends; declared after its port, which it cancels.
+    CocoaDelayPort delays;
+    std::unique_ptr<CrashReloader> crashes;
 
     explicit WebViewHooks(EarlyScriptQueue::Runner run) : scripts(std::move(run)) {}
 };

@@ -1,10 +1,14 @@
 #include "shell/gtk/gtk_app.h"
 
 #include <gdk/x11/gdkx.h>
+#include <glib-unix.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <vector>
 
+#include "shell/appearance.h"
+#include "shell/desktop_identity.h"
 #include "shell/gtk/gtk_renderer.h"
 #include "shell/languages.h"
 
@@ -16,12 +20,14 @@ struct GtkBackend::Window {
     std::unique_ptr<WebViewHost> host;
     GtkWindow* window = nullptr;
     std::optional<Point> position;
+    Point size;  // of the content
 };
 
 GtkBackend::GtkBackend(GtkOptions options) : options_(std::move(options)) {}
 
 GtkBackend::~GtkBackend() {
     if (batch_idle_) g_source_remove(batch_idle_);
+    for (const guint source : signal_sources_) g_source_remove(source);
     if (app_) g_object_unref(app_);
 }
 
@@ -35,20 +41,35 @@ Result<void> GtkBackend::construct(Shell& shell) {
     apply_renderer_choice();
     GApplicationFlags flags = G_APPLICATION_HANDLES_OPEN;
     if (options_.non_unique) flags = GApplicationFlags(flags | G_APPLICATION_NON_UNIQUE);
-    app_ = gtk_application_new(kApplicationId, flags);
+    const DesktopIdentity identity = desktop_identity(shell.context.config);
+    app_ = gtk_application_new(identity.application_id.c_str(), flags);
     if (!app_) return make_error("cannot create the application object");
     g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
     g_signal_connect(app_, "open", G_CALLBACK(on_open), this);
+    for (const int signal : termination_signals())
+        signal_sources_.push_back(g_unix_signal_add(signal, on_termination_signal, this));
     install_menu(app_, shell);
     return {};
 }
 
+// The system asks the program to end: the same terminate path as Quit.
+gboolean GtkBackend::on_termination_signal(gpointer self) {
+    auto* b = static_cast<GtkBackend*>(self);
+    b->shell_->lifecycle->begin_event();
+    b->shell_->lifecycle->terminate();
+    b->after_event();
+    return G_SOURCE_CONTINUE;
+}
+
 // The native loop is held so that only the shell's exit rule ends it.
 Result<int> GtkBackend::run(Shell& shell) {
+    // Before GTK starts: the X11 class and the Wayland app id (without a bus) derive from it.
+    g_set_prgname(desktop_identity(shell.context.config).program_name.c_str());
     char arg0[] = "vantoro";
     char* argv[] = {arg0, nullptr};
     g_application_run(G_APPLICATION(app_), 1, argv);
     shell.lifecycle->exit();
+    end_process_work();
     windows_.clear();
     if (run_error_) return *run_error_;
     return shell.lifecycle->exit_code().value_or(0);
@@ -67,6 +88,8 @@ void GtkBackend::launch() {
                          *def.theme == Theme::Dark, nullptr);
     // Windows show the icon installed under the application id (the desktop entry's Icon).
     gtk_window_set_default_icon_name(kApplicationId);
+    if (GdkDisplay* display = gdk_display_get_default(); display && GDK_IS_X11_DISPLAY(display))
+        gdk_x11_display_set_program_class(display, desktop_identity(shell_->context.config).window_class.c_str());
     shell_->lifecycle->begin_event();
     if (Result<void> ready = shell_->lifecycle->ready(); !ready) {
         run_error_ = ready.error();
@@ -82,11 +105,21 @@ void GtkBackend::on_activate(GtkApplication*, gpointer self) {
         b->launch();
         return;
     }
-    // A second launch: report it; the shell shows, restores or creates nothing.
+    // A second launch: the running window comes forward (it creates nothing).
     bool visible = false;
-    for (auto& [id, w] : b->windows_) visible = visible || gtk_widget_get_visible(GTK_WIDGET(w->window));
+    for (auto& [id, w] : b->windows_) {
+        GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(w->window));
+        const bool minimised = surface && GDK_IS_TOPLEVEL(surface) &&
+                               (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED);
+        visible = visible || window_is_visible(gtk_widget_get_visible(GTK_WIDGET(w->window)), minimised);
+    }
     b->shell_->lifecycle->begin_event();
-    b->shell_->lifecycle->reopen(visible);
+    for (const WindowId id : b->shell_->lifecycle->launched_again(visible)) {
+        auto it = b->windows_.find(id);
+        if (it == b->windows_.end() || !it->second->window) continue;
+        gtk_window_unminimize(it->second->window);
+        gtk_window_present(it->second->window);
+    }
     b->after_event();
 }
 
@@ -141,12 +174,108 @@ std::optional<MonitorInfo> GtkBackend::primary_monitor() {
 
 namespace {
 
-void place_x11_window(GtkWidget* widget, Point position) {
+// The position goes to the window manager as a program-specified position of the client
+// window itself (static gravity), so managers that place windows themselves keep it.
+void hint_x11_position(GdkSurface* surface, Point position) {
+    Display* xdisplay = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+    const ::Window xid = gdk_x11_surface_get_xid(surface);
+    const int scale = gdk_surface_get_scale_factor(surface);
+    XSizeHints* hints = XAllocSizeHints();
+    if (!hints) return;
+    long supplied = 0;
+    if (!XGetWMNormalHints(xdisplay, xid, hints, &supplied)) hints->flags = 0;
+    hints->flags |= PPosition | PWinGravity;
+    hints->x = int(position.x * scale);
+    hints->y = int(position.y * scale);
+    hints->win_gravity = StaticGravity;
+    XSetWMNormalHints(xdisplay, xid, hints);
+    XFree(hints);
+}
+
+void move_x11_window(GdkSurface* surface, Point position) {
+    const int scale = gdk_surface_get_scale_factor(surface);
+    XMoveWindow(gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface)), gdk_x11_surface_get_xid(surface),
+                int(position.x * scale), int(position.y * scale));
+}
+
+struct LaterMove {
+    GWeakRef surface;
+    Point position;
+};
+
+void on_x11_surface_mapped(GdkSurface* s, GParamSpec*, gpointer data) {
+    if (!gdk_surface_get_mapped(s)) return;
+    const Point* p = static_cast<const Point*>(data);
+    move_x11_window(s, *p);
+    // A manager still busy placing the window may act on the first request before its
+    // own placement: ask once more a moment later.
+    auto* later = new LaterMove{{}, *p};
+    g_weak_ref_init(&later->surface, s);
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, 250,
+        +[](gpointer d) -> gboolean {
+            auto* l = static_cast<LaterMove*>(d);
+            if (auto* again = static_cast<GdkSurface*>(g_weak_ref_get(&l->surface))) {
+                move_x11_window(again, l->position);
+                g_object_unref(again);
+            }
+            return G_SOURCE_REMOVE;
+        },
+        later,
+        +[](gpointer d) {
+            auto* l = static_cast<LaterMove*>(d);
+            g_weak_ref_clear(&l->surface);
+            delete l;
+        });
+    g_signal_handlers_disconnect_by_func(s, reinterpret_cast<gpointer>(on_x11_surface_mapped), data);
+}
+
+void place_x11_window(GtkWidget* widget, const Point* position) {
     GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget));
     if (!surface || !GDK_IS_X11_SURFACE(surface)) return;
-    Display* xdisplay = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
-    const int scale = gdk_surface_get_scale_factor(surface);
-    XMoveWindow(xdisplay, gdk_x11_surface_get_xid(surface), int(position.x * scale), int(position.y * scale));
+    hint_x11_position(surface, *position);
+    move_x11_window(surface, *position);
+    // GDK rewrites the size hints at each layout, without a position, and may do so before
+    // the window manager has read them: the hint goes back with every rewrite, and once the
+    // window is mapped the position is asked for again (honoured with static gravity).
+    g_signal_connect(surface, "layout", G_CALLBACK(+[](GdkSurface* s, int, int, gpointer data) {
+                         hint_x11_position(s, *static_cast<const Point*>(data));
+                     }),
+                     const_cast<Point*>(position));
+    g_signal_connect(surface, "notify::mapped", G_CALLBACK(on_x11_surface_mapped), const_cast<Point*>(position));
+}
+
+// Heights of what the window stacks around its content (menu bar, a client-side title
+// bar), measured once the window has decided how it is decorated.
+double chrome_height(GtkWindow* window, GtkWidget* content, int width) {
+    int total = 0;
+    for (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(window)); child;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (child == content || !gtk_widget_get_visible(child)) continue;
+        int natural = 0;
+        gtk_widget_measure(child, GTK_ORIENTATION_VERTICAL, width, nullptr, &natural, nullptr, nullptr);
+        total += natural;
+    }
+    return total;
+}
+
+GdkRGBA to_gdk(Rgba c) { return GdkRGBA{c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f, c.alpha / 255.0f}; }
+
+void apply_view_background(WebKitWebView* view, std::optional<Theme> theme) {
+    auto* background = new ViewBackground(theme);
+    if (const auto initial = background->initial()) {
+        const GdkRGBA color = to_gdk(*initial);
+        webkit_web_view_set_background_color(view, &color);
+    }
+    g_signal_connect_data(view, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer data) {
+                              if (event != WEBKIT_LOAD_COMMITTED) return;
+                              if (const auto next = static_cast<ViewBackground*>(data)->document_committed()) {
+                                  const GdkRGBA color = to_gdk(*next);
+                                  webkit_web_view_set_background_color(v, &color);
+                              }
+                          }),
+                          background, [](gpointer data, GClosure*) { delete static_cast<ViewBackground*>(data); },
+                          GConnectFlags(0));
 }
 
 std::vector<std::string> locale_language_names() {
@@ -221,6 +350,8 @@ Result<WindowId> GtkBackend::create_window(const WindowPlan& plan) {
     if (!webview) return make_error("the web view could not be created");
     w->host->webview = WEBKIT_WEB_VIEW(webview);
 
+    apply_view_background(WEBKIT_WEB_VIEW(webview), plan.theme);
+
     // The minimum applies to the content area, which is the web view.
     gtk_widget_set_size_request(webview, int(plan.min_width.value_or(0)), int(plan.min_height.value_or(0)));
     gtk_widget_set_hexpand(webview, TRUE);
@@ -232,22 +363,25 @@ Result<WindowId> GtkBackend::create_window(const WindowPlan& plan) {
     // (tens of milliseconds). Nothing is shown before this step ends either way.
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(webview), plan.url.c_str());
 
-    // The default size covers the menu bar too; the content keeps the planned size.
-    int menubar_height = 0;
-    if (gtk_application_get_menubar(app_)) {
-        GtkWidget* probe = gtk_popover_menu_bar_new_from_model(gtk_application_get_menubar(app_));
-        g_object_ref_sink(probe);
-        gtk_widget_measure(probe, GTK_ORIENTATION_VERTICAL, -1, nullptr, &menubar_height, nullptr, nullptr);
-        g_object_unref(probe);
-    }
-    gtk_window_set_default_size(w->window, int(plan.width), int(plan.height) + menubar_height);
+    // The toolkit's size covers the menu bar and a client-side title bar; they are added to
+    // the window once it is realized (decorations are decided then), so the content keeps
+    // the planned size.
+    w->size = Point{plan.width, plan.height};
+    g_signal_connect(window, "realize", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
+                         auto* win = static_cast<Window*>(data);
+                         GtkWidget* content = GTK_WIDGET(win->host->webview);
+                         const Point size = window_size_with_chrome(
+                             win->size, Point{0, chrome_height(GTK_WINDOW(widget), content, int(win->size.x))});
+                         gtk_window_set_default_size(GTK_WINDOW(widget), int(size.x), int(size.y));
+                     }),
+                     w.get());
 
     g_signal_connect(window, "close-request", G_CALLBACK(on_close_request), w.get());
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), w.get());
     if (w->position) {
         g_signal_connect(window, "realize", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
                              auto* win = static_cast<Window*>(data);
-                             if (win->position) place_x11_window(widget, *win->position);
+                             if (win->position) place_x11_window(widget, &*win->position);
                          }),
                          w.get());
     }

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -50,6 +51,7 @@ private:
     static void on_open(GApplication* app, GFile** files, gint n, const gchar* hint, gpointer self);
     static gboolean on_close_request(GtkWindow* window, gpointer data);
     static void on_destroy(GtkWidget* widget, gpointer data);
+    static gboolean on_termination_signal(gpointer self);
     void after_event();
     void launch();
 
@@ -60,6 +62,7 @@ private:
     WindowId next_id_ = 1;
     std::optional<Error> run_error_;
     guint batch_idle_ = 0;
+    std::vector<guint> signal_sources_;
     bool held_ = false;
 };
 

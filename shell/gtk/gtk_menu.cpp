@@ -22,12 +22,22 @@ struct Binding {
     const MenuItem* item;
 };
 
+// One key equivalent of an item, matched the way GTK matches its own shortcuts.
+struct KeyBinding {
+    GtkShortcutTrigger* trigger;  // owned
+    Binding* binding;
+};
+
 struct MenuState {
     Shell& shell;
     GtkApplication* app;
     Menu menu;
     std::vector<std::unique_ptr<Binding>> bindings;
+    std::vector<KeyBinding> keys;
     GtkWidget* about = nullptr;  // weak: cleared when the dialog goes
+    ~MenuState() {
+        for (KeyBinding& k : keys) g_object_unref(k.trigger);
+    }
 };
 
 // The main window when it can take a window action; a minimised one cannot, as there is
@@ -153,10 +163,8 @@ void on_activate(GSimpleAction*, GVariant*, gpointer data) {
                 for (GList* l = gtk_application_get_windows(state.app); l; l = l->next)
                     gtk_window_minimize(GTK_WINDOW(l->data));
             } else if (action == MenuAction::Quit) {
-                // Termination: the exit event, then the loop ends; no close request first.
                 state.shell.lifecycle->begin_event();
-                state.shell.lifecycle->exit();
-                g_application_quit(G_APPLICATION(state.app));
+                state.shell.lifecycle->terminate();
             }
             return;
         case ActionTarget::Shell:
@@ -167,6 +175,8 @@ void on_activate(GSimpleAction*, GVariant*, gpointer data) {
 
 std::string action_name(const MenuItem& item) { return "app." + item.id; }
 
+// Key equivalents are not GTK application accelerators: those run before the focused
+// widget sees the key, so a page could never see or cancel them.
 void add_action(MenuState& state, const MenuItem& item) {
     GSimpleAction* action = g_simple_action_new(item.id.c_str(), nullptr);
     g_simple_action_set_enabled(action, item.enabled);
@@ -174,12 +184,59 @@ void add_action(MenuState& state, const MenuItem& item) {
     g_signal_connect(action, "activate", G_CALLBACK(on_activate), state.bindings.back().get());
     g_action_map_add_action(G_ACTION_MAP(state.app), G_ACTION(action));
     g_object_unref(action);
+    for (const std::string& accel : linux_accelerators(item))
+        if (GtkShortcutTrigger* trigger = gtk_shortcut_trigger_parse_string(accel.c_str()))
+            state.keys.push_back(KeyBinding{trigger, state.bindings.back().get()});
+}
 
-    const std::vector<std::string> accels = linux_accelerators(item);
-    std::vector<const char*> ptrs;
-    for (const std::string& a : accels) ptrs.push_back(a.c_str());
-    ptrs.push_back(nullptr);
-    gtk_application_set_accels_for_action(state.app, action_name(item).c_str(), ptrs.data());
+Binding* binding_for_key(MenuState& state, GdkEvent* event) {
+    if (!event) return nullptr;
+    for (const KeyBinding& k : state.keys)
+        if (gtk_shortcut_trigger_trigger(k.trigger, event, FALSE) == GDK_KEY_MATCH_EXACT) return k.binding;
+    return nullptr;
+}
+
+bool focus_in_webview(GtkWindow* window) {
+    for (GtkWidget* w = gtk_root_get_focus(GTK_ROOT(window)); w; w = gtk_widget_get_parent(w))
+        if (WEBKIT_IS_WEB_VIEW(w)) return true;
+    return false;
+}
+
+gboolean run_item(Binding* binding) {
+    on_activate(nullptr, nullptr, binding);
+    return TRUE;
+}
+
+// Before the focused widget: a key equivalent goes on to a focused web view, or acts now.
+gboolean on_key_captured(GtkEventControllerKey* controller, guint, guint, GdkModifierType, gpointer data) {
+    auto* state = static_cast<MenuState*>(data);
+    Binding* binding = binding_for_key(*state, gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller)));
+    if (!binding) return FALSE;
+    GtkWindow* window = GTK_WINDOW(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(controller)));
+    if (route_key_equivalent(focus_in_webview(window), false) == KeyRoute::ToPage) return FALSE;
+    return run_item(binding);
+}
+
+// After the focused widget: the engine hands a key back here when the page did not
+// handle it (it re-sends the same event, which the web view then lets pass).
+gboolean on_key_handed_back(GtkEventControllerKey* controller, guint, guint, GdkModifierType, gpointer data) {
+    auto* state = static_cast<MenuState*>(data);
+    Binding* binding = binding_for_key(*state, gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller)));
+    if (!binding) return FALSE;
+    GtkWindow* window = GTK_WINDOW(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(controller)));
+    if (route_key_equivalent(focus_in_webview(window), true) == KeyRoute::ToPage) return FALSE;
+    return run_item(binding);
+}
+
+void watch_keys(MenuState& state, GtkWindow* window) {
+    GtkEventController* before = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(before, GTK_PHASE_CAPTURE);
+    g_signal_connect(before, "key-pressed", G_CALLBACK(on_key_captured), &state);
+    gtk_widget_add_controller(GTK_WIDGET(window), before);
+    GtkEventController* after = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(after, GTK_PHASE_BUBBLE);
+    g_signal_connect(after, "key-pressed", G_CALLBACK(on_key_handed_back), &state);
+    gtk_widget_add_controller(GTK_WIDGET(window), after);
 }
 
 // GMenu has no enabled flag for a submenu; every submenu of the default menu is enabled.
@@ -196,7 +253,12 @@ GMenu* render_submenu(MenuState& state, const MenuItem& submenu) {
                 continue;
             }
             add_action(state, *item);
-            g_menu_append(group, label.c_str(), action_name(*item).c_str());
+            GMenuItem* entry = g_menu_item_new(label.c_str(), action_name(*item).c_str());
+            // Shown beside the label; the key itself is handled by watch_keys.
+            if (const std::vector<std::string> accels = linux_accelerators(*item); !accels.empty())
+                g_menu_item_set_attribute(entry, "accel", "s", accels.front().c_str());
+            g_menu_append_item(group, entry);
+            g_object_unref(entry);
         }
         g_menu_append_section(out, nullptr, G_MENU_MODEL(group));
         g_object_unref(group);
@@ -220,12 +282,17 @@ void install_now(MenuState& state) {
 void install_menu(GtkApplication* app, Shell& shell) {
     // Linux has no per-process display name of its own; the desktop entry names the
     // application after the package.
-    auto* state = new MenuState{shell, app, build_default_menu(shell.context, shell.context.package.name), {}, nullptr};
+    auto* state = new MenuState{shell, app, build_default_menu(shell.context, shell.context.package.name), {}, {}, nullptr};
     g_object_set_data_full(G_OBJECT(app), "vantoro-menu", state, [](gpointer p) {
         auto* s = static_cast<MenuState*>(p);
         if (s->about) g_object_remove_weak_pointer(G_OBJECT(s->about), reinterpret_cast<gpointer*>(&s->about));
         delete s;
     });
+    // Every window of the application hears the key equivalents.
+    g_signal_connect(app, "window-added", G_CALLBACK(+[](GtkApplication*, GtkWindow* window, gpointer data) {
+                         watch_keys(*static_cast<MenuState*>(data), window);
+                     }),
+                     state);
     // A menu bar can be set only once the application is registered; startup comes
     // before activate, so the bar exists before the first window.
     if (g_application_get_is_registered(G_APPLICATION(app))) {

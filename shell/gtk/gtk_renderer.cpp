@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include "shell/engine_environment.h"
 #include "shell/renderer_choice.h"
 
 namespace vantoro::gtk {
@@ -19,11 +20,18 @@ bool has_render_node() {
 
 }  // namespace
 
-void apply_renderer_choice() {
+std::vector<std::pair<std::string, std::string>> renderer_choice() {
     GraphicsFacts facts;
     facts.gpu_render_node = has_render_node();
-    if (const gchar* own = g_getenv(kDmabufRendererVariable)) facts.dmabuf_setting = own;
-    for (const auto& [name, value] : renderer_environment(facts)) g_setenv(name.c_str(), value.c_str(), TRUE);
+    if (const gchar* own = g_getenv(kGskRendererVariable)) facts.gsk_setting = own;
+    if (const gchar* own = g_getenv("LIBGL_ALWAYS_SOFTWARE")) facts.libgl_always_software = own;
+    if (const gchar* own = g_getenv("GALLIUM_DRIVER")) facts.gallium_driver = own;
+    return renderer_environment(facts);
+}
+
+void apply_renderer_choice() {
+    for (const auto& [name, value] : renderer_choice()) g_setenv(name.c_str(), value.c_str(), TRUE);
+    for (const char* name : page_exposing_engine_variables()) g_unsetenv(name);
 }
 
 }  // namespace vantoro::gtk

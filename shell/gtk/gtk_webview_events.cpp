@@ -8,14 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "shell/crash_reload.h"
+#include "shell/download_session.h"
 #include "shell/downloads.h"
 #include "shell/gtk/gtk_bridge.h"
+#include "shell/gtk/gtk_delay_port.h"
 #include "shell/gtk/gtk_heap.h"
 #include "shell/gtk/gtk_webview_host.h"
 #include "shell/mouse_buttons.h"
 #include "shell/navigation.h"
 #include "shell/page_prompts.h"
 #include "shell/zoom_script.h"
+#include "support/diagnostics.h"
 
 namespace vantoro::gtk {
 namespace {
@@ -52,6 +56,12 @@ struct EventsState {
     DragPosition drag_position;
 
     unsigned extra_buttons_held = 0;
+
+    // Declared in this order so that a waiting reload is cancelled before its port goes.
+    GlibDelayPort delays;
+    std::function<CrashClock::time_point()> crash_clock;  // none: the steady clock
+    CrashReloader crashes{delays, [view = webview] { webkit_web_view_reload(view); },
+                          [this] { return crash_clock ? crash_clock() : CrashClock::now(); }};
 };
 
 EventsState* state_of(WebKitWebView* webview) {
@@ -94,38 +104,46 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return
 
 // ---- downloads -----------------------------------------------------------------------
 
-// Destinations of downloads in this process not yet finished (main thread only).
-PendingDownloads& pending_downloads() {
-    static PendingDownloads pending;
-    return pending;
+constexpr const char* kDownloadIdKey = "vantoro-download-id";
+
+// One for the process: downloads belong to the network session, not to a web view.
+DownloadSession& download_session() {
+    static PosixDownloadFileSystem fs;
+    static DownloadSession session(fs, [](std::string line) { report_diagnostic("download", std::move(line)); });
+    return session;
 }
 
-constexpr const char* kDestinationKey = "vantoro-destination";
-
-void on_download_finished(WebKitDownload* download, gpointer) {
-    if (auto* path = static_cast<const char*>(g_object_get_data(G_OBJECT(download), kDestinationKey)))
-        pending_downloads().remove(path);
+DownloadSession::Id download_id(WebKitDownload* download) {
+    return GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(download), kDownloadIdKey));
 }
+
+// GLib answers the home directory itself when no download folder is configured; the core
+// reads that as none.
+std::optional<std::string> user_download_folder() {
+    const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+    return dir ? std::optional<std::string>(dir) : std::nullopt;
+}
+
+void on_download_failed(WebKitDownload* download, GError* error, gpointer) {
+    const bool cancelled = g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
+    download_session().failed(download_id(download), {cancelled, error ? error->message : ""});
+}
+
+// Also emitted after a failure, which the session has already ended.
+void on_download_finished(WebKitDownload* download, gpointer) { download_session().finished(download_id(download)); }
 
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
     const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
-    const std::string dir = download_directory(home_directory(), working_directory());
-    if (!ensure_directory(dir).ok()) {
+    const auto begun = download_session().begin(uri ? uri : "", suggested ? suggested : "",
+                                                {user_download_folder(), home_directory(), working_directory()});
+    if (!begun) {
         webkit_download_cancel(download);
         return TRUE;
     }
-    const auto path = download_destination(uri ? uri : "", suggested ? suggested : "", dir,
-                                           pending_downloads().taken(path_entry_exists), accept_all_downloads());
-    if (!path) {
-        webkit_download_cancel(download);
-        return TRUE;
-    }
-    // Never replace a file that appears between the check and the write.
     webkit_download_set_allow_overwrite(download, FALSE);
-    webkit_download_set_destination(download, path->c_str());
-    // Finished also follows a failure or a cancel.
-    pending_downloads().add(*path);
-    g_object_set_data_full(G_OBJECT(download), kDestinationKey, g_strdup(path->c_str()), g_free);
+    webkit_download_set_destination(download, begun->engine_path.c_str());
+    g_object_set_data(G_OBJECT(download), kDownloadIdKey, GSIZE_TO_POINTER(begun->id));
+    g_signal_connect(download, "failed", G_CALLBACK(on_download_failed), nullptr);
     g_signal_connect(download, "finished", G_CALLBACK(on_download_finished), nullptr);
     return TRUE;
 }
@@ -238,8 +256,8 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) 
     return TRUE;  // handled: nothing is shown
 }
 
-void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
-    webkit_web_view_reload(view);
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+    static_cast<EventsState*>(data)->crashes.content_process_ended();
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
@@ -502,6 +520,10 @@ EarlyScriptQueue* early_script_queue(WebKitWebView* webview) {
 
 void set_shell_event_sink(WebKitWebView* webview, ShellEventSink* sink) {
     if (EventsState* st = state_of(webview)) st->sink = sink;
+}
+
+void set_crash_reload_clock(WebKitWebView* webview, std::function<CrashClock::time_point()> now) {
+    if (EventsState* st = state_of(webview)) st->crash_clock = std::move(now);
 }
 
 void install_webview_events(WebViewHost& host) {

@@ -202,6 +202,38 @@ TEST(OfflinePage, logo_shows_its_alternative_text_and_retry_reloads_the_page_its
     EXPECT_EQ(server.count("/"), 1);  // Retry never goes back to the start URL
 }
 
+// The page fills the view exactly (nothing to scroll) and its items sit in the middle.
+TEST(OfflinePage, fits_the_view_without_scrolling_with_its_content_centred_both_ways) {
+    HttpServer server;
+    server.html("/", kPage);
+    EngineRun run = run_engine(starting_at(server.url("/")), [&](Engine& e) {
+        open_offline_page(e);
+        json layout = e.js(R"(
+          const img = document.querySelector('img');
+          if (!img.complete) await new Promise(r => { img.onerror = img.onload = r; });
+          const root = document.scrollingElement;
+          const main = document.querySelector('main').getBoundingClientRect();
+          const items = [...document.querySelector('main').children].map(el => el.getBoundingClientRect());
+          const top = Math.min(...items.map(r => r.top)), bottom = Math.max(...items.map(r => r.bottom));
+          const left = Math.min(...items.map(r => r.left)), right = Math.max(...items.map(r => r.right));
+          return {innerWidth, innerHeight, scrollWidth: root.scrollWidth, scrollHeight: root.scrollHeight,
+                  main: [main.left, main.top, main.width, main.height],
+                  above: top, below: innerHeight - bottom, before: left, after: innerWidth - right};
+        )");
+        SCOPED_TRACE(layout.dump());
+        const int width = layout["innerWidth"], height = layout["innerHeight"];
+        EXPECT_EQ(height, 800);
+        EXPECT_EQ(layout["scrollHeight"], height);
+        EXPECT_EQ(layout["scrollWidth"], width);
+        EXPECT_EQ(layout["main"], json::array({0, 0, width, height}));
+        // Centred: the space above the items equals the space below, and left equals right.
+        EXPECT_NEAR(layout["above"].get<double>(), layout["below"].get<double>(), 1.0);
+        EXPECT_NEAR(layout["before"].get<double>(), layout["after"].get<double>(), 1.0);
+        EXPECT_GT(layout["above"].get<double>(), 24.0);
+    });
+    EXPECT_EQ(run.exit_code, 0);
+}
+
 TEST(AppScheme, an_aborted_request_gets_no_delivery_after_the_stop) {
     HttpServer server;
     server.html("/", kPage);

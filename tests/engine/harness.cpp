@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -30,37 +33,130 @@ std::string make_temp_dir() {
 
 namespace {
 
-// An X server of one run's own.
-class PrivateDisplay {
+// A helper process of one run's own (X server, window manager, compositor, bus), ended
+// with the run.
+class Helper {
 public:
-    PrivateDisplay() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
+    Helper() = default;
+    Helper(const Helper&) = delete;
+    Helper& operator=(const Helper&) = delete;
+    ~Helper() { stop(); }
+
+    // Starts argv with the extra environment; {fd} in an argument becomes the number of a
+    // pipe whose first line the helper writes when it is ready (read into `line`).
+    bool start(std::vector<std::string> argv, const std::vector<std::pair<std::string, std::string>>& env = {},
+               bool read_line = false) {
+        int fds[2] = {-1, -1};
+        if (read_line && ::pipe(fds) != 0) return false;
+        for (std::string& a : argv)
+            if (auto at = a.find("{fd}"); at != std::string::npos) a.replace(at, 4, std::to_string(fds[1]));
         pid_ = ::fork();
         if (pid_ == 0) {
-            ::close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
+            if (read_line) ::close(fds[0]);
+            for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
+            int null = ::open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                ::dup2(null, 1);
+                ::dup2(null, 2);
+            }
+            std::vector<char*> args;
+            for (std::string& a : argv) args.push_back(a.data());
+            args.push_back(nullptr);
+            ::execvp(args[0], args.data());
             ::_exit(127);
         }
+        if (!read_line) return pid_ > 0;
         ::close(fds[1]);
         char c = 0;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n') number_ += c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') line += c;
         ::close(fds[0]);
+        return !line.empty();
     }
-    ~PrivateDisplay() {
+    void stop() {
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
             ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
         }
     }
-    bool ok() const { return !number_.empty(); }
-    std::string name() const { return ":" + number_; }
+    std::string line;
 
 private:
     pid_t pid_ = -1;
-    std::string number_;
+};
+
+bool eventually(const std::function<bool()>& pred, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// The window manager has taken over the screen once it names itself on the root window.
+bool window_manager_running(const std::string& display) {
+    const std::string command = "DISPLAY=" + display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null";
+    FILE* out = ::popen(command.c_str(), "r");
+    if (!out) return false;
+    char buf[256] = {};
+    const bool found = std::fgets(buf, sizeof buf, out) && std::strstr(buf, "window id");
+    ::pclose(out);
+    return found;
+}
+
+// The helpers a run asked for, and the environment its shell gets from them.
+struct RunEnvironment {
+    Helper x_server, window_manager, compositor, bus;
+    std::string runtime_dir;
+    std::string error;
+
+    bool start(EngineOptions& options) {
+        // Runs with a bus or a compositor of their own get an X display of their own too:
+        // the accessibility bus a session bus starts registers itself on the display and
+        // outlives the run there, which crashed other tests' shells on the shared one.
+        if (options.window_manager || options.session_bus || options.wayland) options.private_display = true;
+        if (options.private_display) {
+            if (!x_server.start({"Xvfb", "-displayfd", "{fd}", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"},
+                                {}, true))
+                return fail("cannot start a private X server");
+            const std::string display = ":" + x_server.line;
+            options.env.emplace_back("DISPLAY", display);
+            if (options.window_manager) {
+                if (!window_manager.start({"openbox", "--sm-disable"}, {{"DISPLAY", display}}) ||
+                    !eventually([&] { return window_manager_running(display); }, 10))
+                    return fail("cannot start the window manager (openbox)");
+            }
+        }
+        if (options.wayland) {
+            runtime_dir = make_temp_dir();
+            ::chmod(runtime_dir.c_str(), 0700);
+            const std::string socket = "wayland-vantoro";
+            if (!compositor.start({"weston", "--backend=headless-backend.so", "--socket=" + socket, "--width=1600",
+                                   "--height=1000", "--idle-time=0"},
+                                  {{"XDG_RUNTIME_DIR", runtime_dir}}) ||
+                !eventually([&] { return ::access((runtime_dir + "/" + socket).c_str(), F_OK) == 0; }, 10))
+                return fail("cannot start the Wayland compositor (weston)");
+            options.env.emplace_back("XDG_RUNTIME_DIR", runtime_dir);
+            options.env.emplace_back("WAYLAND_DISPLAY", socket);
+            options.env.emplace_back("GDK_BACKEND", "wayland");
+        }
+        if (options.session_bus) {
+            // What the bus starts (the accessibility bus among them) registers itself on
+            // the run's own display, never on the shared one.
+            std::vector<std::pair<std::string, std::string>> bus_env;
+            if (options.private_display) bus_env.emplace_back("DISPLAY", ":" + x_server.line);
+            if (!bus.start({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address={fd}"}, bus_env,
+                           true))
+                return fail("cannot start a session bus (dbus-daemon)");
+            options.env.emplace_back("DBUS_SESSION_BUS_ADDRESS", bus.line);
+        }
+        return true;
+    }
+    bool fail(std::string message) {
+        error = std::move(message);
+        return false;
+    }
 };
 
 struct JsCall {
@@ -151,7 +247,12 @@ struct ChildState {
 
 [[noreturn]] void child_main(const EngineOptions& options, std::function<void(Engine&)>& body, int report_fd,
                              const std::string& data_dir) {
-    for (const auto& [k, v] : options.env) ::setenv(k.c_str(), v.c_str(), 1);
+    for (const auto& [k, v] : options.env) {
+        if (v.empty())
+            ::unsetenv(k.c_str());
+        else
+            ::setenv(k.c_str(), v.c_str(), 1);
+    }
     ChildState state;
     state.options = &options;
     state.body = &body;
@@ -160,7 +261,7 @@ struct ChildState {
     gtk::GtkOptions gtk_options;
     gtk_options.data_dir = data_dir + "/data";
     gtk_options.cache_dir = data_dir + "/cache";
-    gtk_options.non_unique = true;
+    gtk_options.non_unique = !options.unique;
     gtk_options.fail_window_creation = options.fail_window_creation;
     gtk_options.on_window_created = [&state](gtk::WebViewHost& host) {
         state.engine.host_ = &host;
@@ -209,14 +310,10 @@ struct ChildState {
 EngineRun run_engine(const EngineOptions& given, std::function<void(Engine&)> body) {
     EngineRun run;
     EngineOptions options = given;
-    std::optional<PrivateDisplay> display;
-    if (options.private_display) {
-        display.emplace();
-        if (!display->ok()) {
-            ADD_FAILURE() << "cannot start a private X server";
-            return run;
-        }
-        options.env.emplace_back("DISPLAY", display->name());
+    RunEnvironment environment;
+    if (!environment.start(options)) {
+        ADD_FAILURE() << environment.error;
+        return run;
     }
     const std::string data_dir = options.data_dir.empty() ? make_temp_dir() : options.data_dir;
     const std::string stderr_path = make_temp_dir() + "/stderr.txt";

@@ -28,13 +28,22 @@ namespace vantoro::test {
 struct EngineOptions {
     std::string start_url;                 // empty: the configured start URL
     std::string data_dir;                  // empty: a fresh temporary directory
-    std::vector<std::pair<std::string, std::string>> env;  // set in the child before GTK starts
+    std::vector<std::pair<std::string, std::string>> env;  // set in the child before GTK starts; empty unsets
     bool fail_window_creation = false;
     bool wait_for_load = true;             // the body starts after the first load finished
     bool close_after_body = true;          // close the window like the close button
     // A virtual X server of the run's own: real input (xdotool) must not reach the
     // windows of tests running beside it on a shared display.
     bool private_display = false;
+    // The private X server with a window manager (openbox) that places, frames and
+    // minimises windows itself.
+    bool window_manager = false;
+    // A Wayland compositor of the run's own (weston, headless) instead of X11.
+    bool wayland = false;
+    // A D-Bus session bus of the run's own; without it the shell finds no session bus.
+    bool session_bus = false;
+    // Register as the single instance on the session bus (tests otherwise run side by side).
+    bool unique = false;
     int timeout_seconds = 90;
 };
 

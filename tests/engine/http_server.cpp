@@ -143,12 +143,21 @@ void HttpServer::handle(int fd) {
     HttpResponse res = handler ? handler(req) : HttpResponse{404, {{"Content-Type", "text/plain"}}, "not found"};
     std::string out = "HTTP/1.1 " + std::to_string(res.status) + " " + reason(res.status) + "\r\n";
     for (auto& [k, v] : res.headers) out += k + ": " + v + "\r\n";
-    out += "Content-Length: " + std::to_string(res.body.size()) + "\r\nConnection: close\r\n\r\n" + res.body;
-    size_t sent = 0;
-    while (sent < out.size()) {
-        ssize_t n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) break;
-        sent += size_t(n);
+    out += "Content-Length: " + std::to_string(res.body.size()) + "\r\nConnection: close\r\n\r\n";
+    const auto send_all = [fd](const std::string& data) {
+        size_t sent = 0;
+        while (sent < data.size()) {
+            ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) break;
+            sent += size_t(n);
+        }
+    };
+    if (res.body_delay_ms > 0) {
+        send_all(out);
+        std::this_thread::sleep_for(std::chrono::milliseconds(res.body_delay_ms));
+        send_all(res.body);
+    } else {
+        send_all(out + res.body);
     }
     ::shutdown(fd, SHUT_WR);
     ::close(fd);

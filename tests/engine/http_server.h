@@ -23,6 +23,8 @@ struct HttpResponse {
     int status = 200;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    // Time between the head and the body, for a transfer still running when the test acts.
+    int body_delay_ms = 0;
 };
 
 class HttpServer {

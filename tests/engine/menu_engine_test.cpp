@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,28 @@ std::string action_for(Engine& e, const std::string& submenu, const std::string&
         if (label == item) action = name;
     g_object_unref(sub);
     return action;
+}
+
+// The accelerator the menu shows beside Submenu > Item.
+std::string accel_shown_for(Engine& e, const std::string& submenu, const std::string& item) {
+    GMenuModel* bar = gtk_application_get_menubar(e.backend().application());
+    GMenuModel* sub = submenu_at(bar, submenu);
+    std::string accel;
+    std::function<void(GMenuModel*)> walk = [&](GMenuModel* m) {
+        for (int i = 0; i < g_menu_model_get_n_items(m); ++i) {
+            if (GMenuModel* section = g_menu_model_get_item_link(m, i, G_MENU_LINK_SECTION)) {
+                walk(section);
+                g_object_unref(section);
+            } else if (string_attribute(m, i, "label") == item) {
+                accel = string_attribute(m, i, "accel");
+            }
+        }
+    };
+    if (sub) {
+        walk(sub);
+        g_object_unref(sub);
+    }
+    return accel;
 }
 
 // Chooses a menu item as a click would, through the application's own action group.
@@ -148,7 +171,7 @@ TEST(MenuBar, shows_the_default_menu_with_linux_accelerators) {
         const std::vector<Row> rows = {
             {"Vantoro", "About Vantoro", {}},          {"Vantoro", "Hide Vantoro", {"<Control>h"}},
             {"Vantoro", "Quit Vantoro", {"<Control>q"}}, {"File", "C_lose Window", {"<Control>w"}},
-            {"Edit", "Undo", {"<Control>z"}},            {"Edit", "Redo", {"<Shift><Control>z"}},
+            {"Edit", "Undo", {"<Control>z"}},            {"Edit", "Redo", {"<Control><Shift>z"}},
             {"Edit", "Cu_t", {"<Control>x"}},            {"Edit", "_Copy", {"<Control>c"}},
             {"Edit", "_Paste", {"<Control>v"}},          {"Edit", "Select _All", {"<Control>a"}},
             {"View", "Toggle Full Screen", {"F11"}},     {"Window", "_Minimize", {"<Control>m"}},
@@ -158,11 +181,12 @@ TEST(MenuBar, shows_the_default_menu_with_linux_accelerators) {
             SCOPED_TRACE(row.submenu + " > " + row.item);
             const std::string action = action_for(e, row.submenu, row.item);
             ASSERT_FALSE(action.empty());
+            const std::string shown = accel_shown_for(e, row.submenu, row.item);
+            EXPECT_EQ(shown.empty() ? std::vector<std::string>{} : std::vector<std::string>{shown}, row.accels);
+            // Not application accelerators, which GTK runs before the page sees the key.
             gchar** accels = gtk_application_get_accels_for_action(app, action.c_str());
-            std::vector<std::string> got;
-            for (gchar** a = accels; *a; ++a) got.emplace_back(*a);
+            EXPECT_EQ(accels[0], nullptr);
             g_strfreev(accels);
-            EXPECT_EQ(got, row.accels);
         }
         GMenuModel* app_menu = submenu_at(bar, "Vantoro");
         EXPECT_EQ(items_of(app_menu).size(), 3u);  // no Services, no Hide Others
@@ -225,6 +249,65 @@ TEST(MenuBar, copy_puts_the_page_selection_on_the_clipboard) {
         EXPECT_TRUE(e.wait_until([&] { return e.js("return t.value") == "second words"; }));
         choose(e, "Edit", "Undo");
         EXPECT_TRUE(e.wait_until([&] { return e.js("return t.value") == ""; }));
+    });
+    EXPECT_EQ(run.exit_code, 0);
+}
+
+// The page records every keydown and cancels it while window.cancel is true.
+const char* kKeyPage =
+    "<!doctype html><title>keys</title><p id=a>first words</p><p id=b>second words</p>"
+    "<script>window.keys = []; window.cancel = false;"
+    "addEventListener('keydown', (ev) => {"
+    "  if (ev.key === 'Control' || ev.key === 'Shift') return;"
+    "  keys.push((ev.ctrlKey ? 'ctrl+' : '') + (ev.shiftKey ? 'shift+' : '') + ev.key.toLowerCase());"
+    "  if (cancel) ev.preventDefault();"
+    "});</script>";
+
+bool minimised(GtkWindow* window) {
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+    return surface && (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED);
+}
+
+TEST(MenuBar, key_equivalents_reach_the_page_first_and_a_cancelled_one_does_nothing) {
+    HttpServer server;
+    server.html("/", kKeyPage);
+    EngineRun run = run_engine(page_at(server.url("/"), false), [&](Engine& e) {
+        Recorder rec(e);
+        // Cancelled by the page: no copy, no close, no minimise, no quit.
+        e.js("cancel = true; getSelection().selectAllChildren(document.getElementById('a'))");
+        const std::vector<std::string> keys = {"ctrl+a", "ctrl+c", "ctrl+x", "ctrl+v", "ctrl+z", "ctrl+shift+z",
+                                               "ctrl+h", "ctrl+m", "ctrl+w", "ctrl+q"};
+        for (const std::string& k : keys) press(e, k.c_str());
+        EXPECT_TRUE(e.wait_until([&] { return e.js("return keys.length") == keys.size(); }, 5));
+        EXPECT_EQ(e.js("return keys"), nlohmann::json(keys));
+        e.spin(0.5);
+        EXPECT_NE(clipboard_text(e), "first words");
+        EXPECT_TRUE(e.window_open());
+        EXPECT_FALSE(minimised(e.window()));
+        EXPECT_EQ(rec.close_requests, 0);
+        EXPECT_FALSE(e.shell().lifecycle->exited());
+
+        // Left alone by the page: the items act as before.
+        e.js("cancel = false; keys = []; getSelection().selectAllChildren(document.getElementById('b'))");
+        press(e, "ctrl+c");
+        EXPECT_TRUE(clipboard_becomes(e, "second words")) << clipboard_text(e);
+        press(e, "ctrl+w");
+        EXPECT_TRUE(e.wait_until([&] { return !e.window_open(); }));
+        EXPECT_EQ(rec.close_requests, 1);
+    });
+    EXPECT_EQ(run.exit_code, 0);
+}
+
+TEST(MenuBar, key_equivalents_act_when_the_focus_is_outside_the_web_view) {
+    HttpServer server;
+    server.html("/", kKeyPage);
+    EngineRun run = run_engine(page_at(server.url("/"), false), [&](Engine& e) {
+        Recorder rec(e);
+        e.js("cancel = true");
+        gtk_window_set_focus(e.window(), nullptr);
+        press(e, "ctrl+w");
+        EXPECT_TRUE(e.wait_until([&] { return !e.window_open(); }));
+        EXPECT_EQ(rec.close_requests, 1);
     });
     EXPECT_EQ(run.exit_code, 0);
 }

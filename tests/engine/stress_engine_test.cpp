@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "shell/gtk/gtk_app_scheme.h"
+#include "shell/gtk/gtk_webview_events.h"
 #include "tests/engine/harness.h"
 
 namespace vantoro::test {
@@ -411,11 +412,16 @@ TEST_F(Stress, web_process_terminations_reload_each_time_and_memory_stays_flat) 
     counts(std::to_string(kTerminations) + " in a row");
     EngineRun run = run_engine(at(server.url("/")), [&](Engine& e) {
         LatencyProbe probe;
+        // Each termination comes a calm minute after the last, as the back-off's clock sees
+        // it, so every one reloads at once.
+        static CrashClock::time_point now = CrashClock::now();
+        gtk::set_crash_reload_clock(e.webview(), [] { return now; });
         long before = 0;
         for (int i = 0; i < kTerminations; ++i) {
             if (i == 5) before = resident_kib();
             e.js("window.marker = 1");
             const int loads = e.loads_finished();
+            now += CrashReloadSchedule::kCalm;
             webkit_web_view_terminate_web_process(e.webview());
             ASSERT_TRUE(e.wait_loads(loads + 1, 20)) << "termination " << i;
             EXPECT_EQ(e.js("return window.marker ?? null"), nullptr) << "not a fresh page after termination " << i;

@@ -16,6 +16,8 @@ import xml.etree.ElementTree as ET
 APP_ID = "kestrine.in.vantoro"
 VERSION = "27.2.0"
 DESCRIPTION = "Vantoro: option chain analytics for Indian options traders"
+DEB_SYNOPSIS = "option chain analytics for Indian options traders"
+TEST_MAINTAINER = "Vantoro packaging test <packaging-test@example.invalid>"
 ENTITLEMENTS = [
     "com.apple.security.cs.allow-jit",
     "com.apple.security.cs.allow-unsigned-executable-memory",
@@ -88,6 +90,11 @@ def group_plists(source, build):
     }
     for key, value in expected.items():
         check(info.get(key) == value, f"Info.plist {key} is {info.get(key)!r}, expected {value!r}")
+    # macOS ends an app that touches the camera or microphone without saying why.
+    for key in ("NSCameraUsageDescription", "NSMicrophoneUsageDescription"):
+        text = info.get(key)
+        check(isinstance(text, str) and text.strip().endswith(".") and len(text.split()) >= 5,
+              f"Info.plist {key} is {text!r}, expected one plain sentence")
 
     path = os.path.join(source, "bundle", "entitlements.plist")
     entitlements = plistlib.load(open(path, "rb"))
@@ -193,7 +200,8 @@ def group_linux_files(source, build):
 
 def installed_files(prefix):
     files = {"bin/vantoro", f"share/applications/{APP_ID}.desktop", f"share/metainfo/{APP_ID}.metainfo.xml",
-             f"share/icons/hicolor/scalable/apps/{APP_ID}.svg"}
+             f"share/icons/hicolor/scalable/apps/{APP_ID}.svg", "share/man/man1/vantoro.1.gz",
+             "share/doc/vantoro/copyright"}
     files |= {f"share/icons/hicolor/{n}x{n}/apps/{APP_ID}.png" for n in HICOLOR_SIZES}
     return {os.path.join(prefix, f) for f in files}
 
@@ -216,18 +224,48 @@ def group_install(source, build):
         check(result.returncode == 0, f"appstreamcli validate-tree: {result.stdout}{result.stderr}")
 
 
+def cache_value(build, name):
+    for line in open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8"):
+        if line.startswith(name + ":"):
+            return line.rstrip("\n").split("=", 1)[1]
+    return ""
+
+
+def build_deb(build, out):
+    """Runs cpack into `out`; returns (path of the .deb or None, the Maintainer it was given).
+
+    The maintainer is the packager's setting. A build without one cannot be packaged; the
+    tests then check that refusal and package with a stand-in address of the reserved
+    .invalid domain, which reaches no one."""
+    config = os.path.join(build, "CPackConfig.cmake")
+    maintainer = cache_value(build, "VANTORO_PACKAGE_MAINTAINER")
+    extra = []
+    if not maintainer:
+        result = run("cpack", "-G", "DEB", "-B", out, "--config", config)
+        check(result.returncode != 0 and "VANTORO_PACKAGE_MAINTAINER" in result.stdout + result.stderr,
+              f"cpack without a maintainer did not refuse by naming the setting: {result.stdout}{result.stderr}")
+        maintainer = TEST_MAINTAINER
+        extra = ["-D", f"CPACK_DEBIAN_PACKAGE_MAINTAINER={maintainer}"]
+    result = run("cpack", "-G", "DEB", "-B", out, "--config", config, *extra)
+    check(result.returncode == 0, f"cpack failed: {result.stdout}{result.stderr}")
+    debs = [f for f in os.listdir(out) if f.endswith(".deb")]
+    if len(debs) != 1:
+        failures.append(f"cpack made {debs}")
+        return None, maintainer
+    return os.path.join(out, debs[0]), maintainer
+
+
 def group_deb(source, build):
     with tempfile.TemporaryDirectory() as out:
-        result = run("cpack", "-G", "DEB", "-B", out, "--config", os.path.join(build, "CPackConfig.cmake"))
-        check(result.returncode == 0, f"cpack failed: {result.stdout}{result.stderr}")
-        debs = [f for f in os.listdir(out) if f.endswith(".deb")]
-        if len(debs) != 1:
-            failures.append(f"cpack made {debs}")
+        deb, maintainer = build_deb(build, out)
+        if not deb:
             return
-        deb = os.path.join(out, debs[0])
         fields = {}
-        for name in ("Package", "Version", "Architecture", "Depends"):
+        for name in ("Package", "Version", "Architecture", "Depends", "Maintainer", "Description"):
             fields[name] = run("dpkg-deb", "-f", deb, name).stdout.strip()
+        check(fields["Maintainer"] == maintainer, f"Maintainer is {fields['Maintainer']!r}, expected {maintainer!r}")
+        check(fields["Description"].split("\n")[0] == DEB_SYNOPSIS,
+              f"the synopsis is {fields['Description'].splitlines()[:1]}, expected {DEB_SYNOPSIS!r}")
         check(fields["Package"] == "vantoro", f"Package is {fields['Package']!r}")
         check(fields["Version"] == VERSION, f"Version is {fields['Version']!r}")
         check(fields["Architecture"] == run("dpkg", "--print-architecture").stdout.strip(),
@@ -248,13 +286,46 @@ def group_deb(source, build):
         check(os.access(binary, os.X_OK), "unpacked usr/bin/vantoro is not executable")
         missing = [l for l in run("ldd", binary).stdout.splitlines() if "not found" in l]
         check(not missing, f"unpacked executable misses libraries: {missing}")
+        # The changelog is Debian's, for this version, signed by the package's maintainer.
+        changelog = os.path.join(unpacked, "usr/share/doc/vantoro/changelog.gz")
+        check(os.path.isfile(changelog), "the package holds no usr/share/doc/vantoro/changelog.gz")
+        if os.path.isfile(changelog):
+            result = run("dpkg-parsechangelog", "-l", changelog, "-S", "Version")
+            check(result.stdout.strip() == VERSION, f"changelog version: {result.stdout}{result.stderr}")
+            result = run("dpkg-parsechangelog", "-l", changelog, "-S", "Maintainer")
+            check(result.stdout.strip() == maintainer, f"changelog maintainer: {result.stdout}{result.stderr}")
+
+
+def group_lintian(source, build):
+    # Errors and warnings fail (lintian leaves out what an override the package ships
+    # explains). In a Release build, the packaged one, any hardening tag fails as well.
+    release = cache_value(build, "CMAKE_BUILD_TYPE") == "Release"
+    with tempfile.TemporaryDirectory() as out:
+        deb, _ = build_deb(build, out)
+        if not deb:
+            return
+        result = run("lintian", "--no-cfg", "--ignore-lintian-env", "--fail-on", "none", "--display-info",
+                     "--show-overrides", deb)
+        check(result.returncode == 0, f"lintian did not run: {result.stdout}{result.stderr}")
+        tags = [l for l in result.stdout.splitlines() if re.match(r"^[A-Z]: vantoro", l)]
+        for line in tags:
+            level, tag = line[0], line.split()[2]
+            if level in "EW":
+                failures.append(f"lintian: {line}")
+            elif release and tag.startswith("hardening-"):
+                failures.append(f"lintian (Release build): {line}")
+        print("\n".join(tags) or "lintian: no tags")
+        if not release:
+            print("hardening tags not checked: the hardening flags are the Release build's")
 
 
 def group_macos_script(source, build):
     script = os.path.join(source, "scripts", "package-macos")
     result = run(script, "--help")
     check(result.returncode == 0, "package-macos --help failed")
-    for command in ("codesign -dvvv", "codesign -d --entitlements", "spctl --assess"):
+    for command in ("codesign -dvvv", "codesign -d --entitlements", "spctl --assess", "check-macos-libraries",
+                    "xcrun notarytool submit", "xcrun stapler staple", "VANTORO_NOTARY_PROFILE",
+                    ".github/workflows/macos.yml"):
         check(command in result.stdout, f"package-macos --help does not show {command}")
     # The identity is a setting; without a Developer ID one the script refuses before doing anything.
     for identity in (None, "", "-", "Apple Development: Someone (TEAM123456)"):
@@ -264,6 +335,27 @@ def group_macos_script(source, build):
         result = run(script, "--build", os.path.join(build, "unused"), env=env)
         check(result.returncode == 2 and "VANTORO_SIGN_IDENTITY" in result.stderr,
               f"package-macos with identity {identity!r}: exit {result.returncode}, {result.stderr.strip()}")
+    # Notarisation credentials are all or nothing.
+    env = dict(os.environ, VANTORO_SIGN_IDENTITY="Developer ID Application: Someone (TEAM123456)",
+               VANTORO_NOTARY_APPLE_ID="someone@example.com")
+    env.pop("VANTORO_NOTARY_PROFILE", None)
+    result = run(script, "--build", os.path.join(build, "unused"), env=env)
+    check(result.returncode == 2 and "VANTORO_NOTARY_TEAM_ID" in result.stderr,
+          f"package-macos with half the notary settings: exit {result.returncode}, {result.stderr.strip()}")
+
+    # The linked-library check, on captured otool -L listings.
+    check_libraries = os.path.join(source, "scripts", "check-macos-libraries")
+    listings = os.path.join(source, "tests", "packaging", "otool")
+    result = run(check_libraries, "--otool-output", os.path.join(listings, "system-only.txt"))
+    check(result.returncode == 0, f"check-macos-libraries refuses a system-only listing: {result.stderr.strip()}")
+    result = run(check_libraries, "--otool-output", os.path.join(listings, "package-manager-brotli.txt"))
+    named = [line for line in result.stderr.splitlines() if "outside /usr/lib and /System" in line]
+    check(result.returncode == 1 and len(named) == 2
+          and "/usr/local/opt/brotli/lib/libbrotlidec.1.dylib" in named[0] and "@rpath/libbrotlicommon" in named[1],
+          f"check-macos-libraries on a package manager's Brotli: exit {result.returncode}, {result.stderr.strip()}")
+    with tempfile.NamedTemporaryFile("w", suffix=".txt") as empty:
+        result = run(check_libraries, "--otool-output", empty.name)
+        check(result.returncode == 1, "check-macos-libraries passes a listing with no libraries")
 
 
 GROUPS = {
@@ -273,6 +365,7 @@ GROUPS = {
     "linux_files": group_linux_files,
     "install": group_install,
     "deb": group_deb,
+    "lintian": group_lintian,
     "macos_script": group_macos_script,
 }
 

@@ -72,35 +72,67 @@ TEST(Downloads, hostile_suggested_names_stay_one_file_inside_the_directory) {
     }
 }
 
-TEST(Downloads, long_names_are_cut_on_a_character_boundary_keeping_the_extension) {
+TEST(Downloads, long_names_are_cut_on_a_character_boundary_so_every_engine_name_fits) {
     // 1,000 bytes of two-byte characters: a cut at an odd byte would split one.
     std::string stem;
     while (stem.size() < 996) stem += "\xc3\xa9";
     const std::string name = safe_download_name(stem + ".pdf");
-    EXPECT_LE(name.size(), kMaxFileNameBytes);
-    EXPECT_EQ(name.size(), 254u);  // 125 characters and ".pdf"
+    EXPECT_LE(name.size() + std::string(".wkdownload~").size(), kMaxFileNameBytes);
+    EXPECT_EQ(name.size(), 242u);  // 119 characters and ".pdf"
     EXPECT_EQ(name.substr(name.size() - 4), ".pdf");
-    EXPECT_EQ(name.substr(0, 250), stem.substr(0, 250));
+    EXPECT_EQ(name.substr(0, 238), stem.substr(0, 238));
+
+    // Names up to the limit are kept; one byte more is cut.
+    const std::string fits = std::string(kMaxDownloadNameBytes - 4, 'a') + ".pdf";
+    EXPECT_EQ(safe_download_name(fits), fits);
+    EXPECT_EQ(safe_download_name("a" + fits), fits);
 
     // A 1,000-byte name whose "extension" is most of it is cut as plain text.
     const std::string dotted = "a." + std::string(998, 'b');
-    EXPECT_EQ(safe_download_name(dotted), dotted.substr(0, 255));
+    EXPECT_EQ(safe_download_name(dotted), dotted.substr(0, kMaxDownloadNameBytes));
 
     // The counter still fits when the long name is taken.
     const std::string first = "/d/" + name;
     const std::string second = unique_download_path("/d", name, taken({first}));
     const std::string second_name = second.substr(3);
-    EXPECT_LE(second_name.size(), kMaxFileNameBytes);
+    EXPECT_LE(second_name.size(), kMaxDownloadNameBytes);
     EXPECT_EQ(second_name.substr(second_name.size() - 8), " (1).pdf");
     EXPECT_NE(second, first);
 }
 
-TEST(Downloads, directory_is_home_downloads_then_working_directory_then_none) {
-    EXPECT_EQ(download_directory("/home/u", "/tmp/w"), "/home/u/Downloads");
-    EXPECT_EQ(download_directory("/home/u/", "/tmp/w"), "/home/u/Downloads");
-    EXPECT_EQ(download_directory(std::nullopt, "/tmp/w"), "/tmp/w");
-    EXPECT_EQ(download_directory("", "/tmp/w"), "/tmp/w");
-    EXPECT_EQ(download_directory(std::nullopt, std::nullopt), "");
+TEST(Downloads, a_name_is_taken_while_it_or_any_name_the_engine_derives_from_it_exists) {
+    const PathExists exists = engine_names_taken(taken({"/d/a.pdf.wkdownload", "/d/b.pdf.wkdownload~", "/d/c.pdf"}));
+    EXPECT_TRUE(exists("/d/a.pdf"));
+    EXPECT_TRUE(exists("/d/b.pdf"));
+    EXPECT_TRUE(exists("/d/c.pdf"));
+    EXPECT_FALSE(exists("/d/d.pdf"));
+    EXPECT_EQ(unique_download_path("/d", "a.pdf", exists), "/d/a (1).pdf");
+}
+
+TEST(Downloads, folder_is_the_platforms_then_home_downloads_then_working_directory_then_none) {
+    struct Case {
+        std::optional<std::string> platform, home, cwd;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/home/u/T\xc3\xa9l\xc3\xa9\x63hargements", "/home/u", "/w", "/home/u/T\xc3\xa9l\xc3\xa9\x63hargements"},
+        {"/data/dl", std::nullopt, "/w", "/data/dl"},
+        // What GLib answers when no folder is configured: the home directory itself.
+        {"/home/u", "/home/u", "/w", "/home/u/Downloads"},
+        {"/home/u/", "/home/u", "/w", "/home/u/Downloads"},
+        {"/home/u", "/home/u/", "/w", "/home/u/Downloads"},
+        {"", "/home/u", "/w", "/home/u/Downloads"},
+        {"relative/dl", "/home/u", "/w", "/home/u/Downloads"},
+        {std::nullopt, "/home/u", "/tmp/w", "/home/u/Downloads"},
+        {std::nullopt, "/home/u/", "/tmp/w", "/home/u/Downloads"},
+        {std::nullopt, std::nullopt, "/tmp/w", "/tmp/w"},
+        {std::nullopt, "", "/tmp/w", "/tmp/w"},
+        {std::nullopt, std::nullopt, std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(download_directory({c.platform, c.home, c.cwd}), c.expected)
+            << c.platform.value_or("-") << " " << c.home.value_or("-");
+    }
     // A bare name when no directory is known.
     EXPECT_EQ(download_destination("u", "../f.txt", "", taken({"f.txt"}), accept_all_downloads()), "f (1).txt");
 }

@@ -27,12 +27,12 @@ TEST(FuzzRegressions, shortened_download_name_of_stray_continuation_bytes_keeps_
         EXPECT_FALSE(safe.empty());
         EXPECT_NE(safe, ".");
         EXPECT_NE(safe, "..");
-        EXPECT_LE(safe.size(), kMaxFileNameBytes);
-        EXPECT_GE(safe.size(), kMaxFileNameBytes - 3) << "only one sequence may be cut";
+        EXPECT_LE(safe.size(), kMaxDownloadNameBytes);
+        EXPECT_GE(safe.size(), kMaxDownloadNameBytes - 3) << "only one sequence may be cut";
     }
     // A valid sequence at the cut is still dropped whole.
-    const std::string emoji_at_cut = std::string(253, 'a') + "\xF0\x9F\x98\x80";
-    EXPECT_EQ(safe_download_name(emoji_at_cut), std::string(253, 'a'));
+    const std::string emoji_at_cut = std::string(kMaxDownloadNameBytes - 2, 'a') + "\xF0\x9F\x98\x80";
+    EXPECT_EQ(safe_download_name(emoji_at_cut), std::string(kMaxDownloadNameBytes - 2, 'a'));
 }
 
 }  // namespace

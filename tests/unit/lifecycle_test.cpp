@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace vantoro {
 namespace {
 
@@ -101,6 +103,44 @@ TEST(Lifecycle, terminate_path_raises_only_the_exit_event) {
     EXPECT_EQ(f.events, std::vector<K>{K::Exit});
     EXPECT_TRUE(f.platform.destroyed.empty());
     EXPECT_FALSE(f.lifecycle.exit_code());
+}
+
+TEST(Lifecycle, terminate_request_raises_the_exit_event_once_and_stops_the_loop) {
+    Fixture f;
+    ASSERT_TRUE(f.lifecycle.ready().ok());
+    f.events.clear();
+    f.lifecycle.begin_event();
+    f.lifecycle.terminate();
+    f.lifecycle.terminate();  // a second signal while ending
+    f.lifecycle.events_cleared();
+    f.lifecycle.exit();  // the loop has returned
+    EXPECT_EQ(f.events, (std::vector<K>{K::Exit, K::EventsCleared}));
+    EXPECT_EQ(f.platform.stops, 1);
+    EXPECT_TRUE(f.platform.destroyed.empty());
+    EXPECT_EQ(f.lifecycle.exit_code().value_or(0), 0);
+}
+
+TEST(Lifecycle, the_systems_end_requests_are_terminate_requests) {
+    const std::span<const int> signals = termination_signals();
+    EXPECT_EQ(std::vector<int>(signals.begin(), signals.end()), (std::vector<int>{SIGTERM, SIGINT, SIGHUP}));
+}
+
+TEST(Lifecycle, a_second_launch_reports_reopen_and_presents_every_window) {
+    EXPECT_TRUE(window_is_visible(true, false));
+    EXPECT_FALSE(window_is_visible(true, true));
+    EXPECT_FALSE(window_is_visible(false, false));
+    for (const bool visible : {true, false}) {
+        Fixture f;
+        ASSERT_TRUE(f.lifecycle.ready().ok());
+        std::optional<bool> flag;
+        f.lifecycle.set_observer([&](const LifecycleEvent& e) {
+            if (e.kind == K::Reopen) flag = e.has_visible_windows;
+        });
+        EXPECT_EQ(f.lifecycle.launched_again(visible), std::vector<WindowId>{7});
+        EXPECT_EQ(flag, visible);
+        EXPECT_EQ(f.platform.plans.size(), 1u);  // nothing created
+        EXPECT_FALSE(f.lifecycle.exit_code());
+    }
 }
 
 TEST(Lifecycle, reopen_and_opened_urls_change_nothing) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shell/app_scheme_handler.h"
+#include "shell/lifecycle.h"
 #include "support/task_pool.h"
 
 namespace vantoro {
@@ -181,6 +182,78 @@ TEST(TaskPool, runs_jobs_concurrently) {
         go = true;
     }
     cv.notify_all();
+}
+
+// Quit while app-scheme answers are in flight. One worker is inside a delivery that waits
+// for the main loop (as a task call from a worker does), which will never run again;
+// another request waits in the queue. The end of the process must come back on its own,
+// and nothing more may reach the platform, then or later.
+TEST(LiveRequests, quitting_with_a_worker_blocked_mid_delivery_neither_hangs_nor_delivers_more) {
+    struct MainLoopTarget : DeliveryTarget {
+        std::mutex m;
+        std::condition_variable cv;
+        std::vector<std::string> calls;
+        bool loop_runs = false;
+        void note(const char* call) {
+            std::unique_lock lock(m);
+            calls.push_back(call);
+            cv.notify_all();
+            if (calls.size() == 1) cv.wait(lock, [this] { return loop_runs; });
+        }
+        void send_response(std::uint16_t, const HeaderList&) override { note("response"); }
+        void send_data(std::span<const std::uint8_t>) override { note("data"); }
+        void finish() override { note("finish"); }
+    };
+    // Shared with the jobs: the worker left behind outlives this test's frame.
+    auto target = std::make_shared<MainLoopTarget>();
+    auto live = std::make_shared<LiveRequests>();
+    auto returned = std::make_shared<std::promise<Delivery>>();
+    std::future<Delivery> blocked_outcome = returned->get_future();
+
+    TaskPool pool(1);
+    AppSchemeHandler handler(embedded_assets(), "null", "vantoro", &pool);
+    std::vector<LiveRequests::Id> ids;
+    for (int i = 0; i < 2; ++i) {
+        ids.push_back(live->start(7));
+        auto request = make_scheme_request("vantoro://localhost/", "GET", {});
+        ASSERT_TRUE(request.ok());
+        handler.handle(std::move(*request), Responder([target, live, returned, i, id = ids.back()](SchemeResponse r) {
+                           const Delivery outcome = deliver(*live, id, r, *target);
+                           if (i == 0) returned->set_value(outcome);
+                       }));
+    }
+    {
+        std::unique_lock lock(target->m);
+        target->cv.wait(lock, [&] { return !target->calls.empty(); });  // mid-delivery now
+    }
+
+    // Run on its own thread, so that a hang fails the test instead of stalling it.
+    auto ended = std::async(std::launch::async, [&pool] { end_process_work(&pool, std::chrono::milliseconds(100)); });
+    ASSERT_EQ(ended.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the end of the process hung";
+
+    EXPECT_FALSE(live->is_live(ids[0]));
+    EXPECT_FALSE(live->is_live(ids[1]));
+    EXPECT_FALSE(live->is_live(live->start(7)));  // a request arriving after the end is never live
+    pool.spawn([target] { target->note("late job"); });  // the stopped pool runs nothing
+
+    // Were the loop to run after all, the blocked delivery stops at its next check.
+    {
+        std::lock_guard lock(target->m);
+        target->loop_runs = true;
+    }
+    target->cv.notify_all();
+    EXPECT_EQ(blocked_outcome.get(), Delivery::Dropped);
+    std::lock_guard lock(target->m);
+    EXPECT_EQ(target->calls, std::vector<std::string>{"response"});
+}
+
+TEST(TaskPool, stopping_joins_idle_workers_at_once) {
+    TaskPool pool(3);
+    std::atomic<int> ran{0};
+    pool.spawn([&] { ++ran; });
+    // No worker is busy for long, so none is left behind, however large the bound.
+    EXPECT_EQ(pool.stop_within(std::chrono::seconds(60)), 0u);
+    EXPECT_LE(ran.load(), 1);
 }
 
 }  // namespace

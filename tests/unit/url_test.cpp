@@ -12,9 +12,10 @@
 namespace vantoro {
 namespace {
 
-const std::string kConformanceDir = VANTORO_SOURCE_DIR "/../shared/conformance/url/";
+// The web-platform-tests URL vectors, kept in the repository (see the README beside them).
+const std::string kConformanceDir = VANTORO_SOURCE_DIR "/tests/data/conformance/url/";
 
-// Cases of the shared data this parser is known to get wrong, with the reason.
+// Cases of the conformance data this parser is known to get wrong, with the reason.
 const std::map<std::string, std::string> kKnownDifferences = {
 };
 
@@ -96,7 +97,7 @@ std::string check_case(const nlohmann::json& c) {
     return diff;
 }
 
-TEST(UrlConformance, EveryCaseOfTheSharedDataMatches) {
+TEST(UrlConformance, EveryCaseOfTheConformanceDataMatches) {
     auto data = load("urltestdata.json");
     std::size_t cases = 0;
     std::set<std::string> known_seen;

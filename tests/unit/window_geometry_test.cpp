@@ -65,6 +65,13 @@ TEST(WindowGeometry, style_mask_follows_decorations_and_flags) {
     }
 }
 
+TEST(WindowGeometry, chrome_is_added_to_the_window_not_taken_from_the_content) {
+    // A menu bar alone (X11, decorated by the window manager), and with a client-side title bar.
+    EXPECT_EQ(window_size_with_chrome({1280, 800}, {0, 26}), (Point{1280, 826}));
+    EXPECT_EQ(window_size_with_chrome({1280, 800}, {0, 26 + 37}), (Point{1280, 863}));
+    EXPECT_EQ(window_size_with_chrome({900, 600}, {0, 0}), (Point{900, 600}));
+}
+
 TEST(WindowGeometry, plan_carries_final_numbers) {
     const MonitorInfo m{0, 0, 1920, 1080, 1.0, 1080};
     WindowDefinition def = main_window();

@@ -1,5 +1,9 @@
 // Declarations of the AppKit API the macOS back end uses, written from the public
 // documentation for the Linux compile check. Not a framework header: only what is called.
+// Apple declares every delegate method @optional; the ones the back end implements are
+// @required here, so that a misspelt implementation fails the check (-Wprotocol) instead
+// of never being called on a Mac. shell/cocoa/check/selectors.txt holds Apple's own
+// declarations, which scripts/check-cocoa matches against each implementation.
 #pragma once
 #import <Foundation/Foundation.h>
 
@@ -63,13 +67,15 @@ extern NSPasteboardReadingOptionKey const NSPasteboardURLReadingFileURLsOnlyKey;
 @property(readonly) NSPoint draggingLocation;
 @end
 
+// As Apple declares it: all optional, so a view's superclass may implement none of them.
 @protocol NSDraggingDestination <NSObject>
+@optional
 - (NSDragOperation)draggingEntered:(id<NSDraggingInfo>)sender;
 - (NSDragOperation)draggingUpdated:(id<NSDraggingInfo>)sender;
-- (void)draggingExited:(id<NSDraggingInfo>)sender;
+- (void)draggingExited:(nullable id<NSDraggingInfo>)sender;
 - (BOOL)prepareForDragOperation:(id<NSDraggingInfo>)sender;
 - (BOOL)performDragOperation:(id<NSDraggingInfo>)sender;
-- (void)concludeDragOperation:(id<NSDraggingInfo>)sender;
+- (void)concludeDragOperation:(nullable id<NSDraggingInfo>)sender;
 @end
 
 typedef NS_OPTIONS(NSUInteger, NSAutoresizingMaskOptions){
@@ -79,7 +85,7 @@ typedef NS_OPTIONS(NSUInteger, NSAutoresizingMaskOptions){
 
 @interface NSView : NSResponder <NSDraggingDestination>
 - (instancetype)initWithFrame:(NSRect)frameRect;
-@property(readonly) NSRect bounds;
+@property NSRect bounds;
 @property(readonly, getter=isFlipped) BOOL flipped;
 @property(readonly) NSWindow* window;
 @property(readonly, strong) NSAppearance* effectiveAppearance;
@@ -87,7 +93,7 @@ typedef NS_OPTIONS(NSUInteger, NSAutoresizingMaskOptions){
 - (void)addSubview:(NSView*)view;
 - (void)removeFromSuperview;
 - (NSPoint)convertPoint:(NSPoint)point fromView:(NSView*)view;
-- (BOOL)acceptsFirstMouse:(NSEvent*)event;
+- (BOOL)acceptsFirstMouse:(nullable NSEvent*)event;
 - (void)viewDidChangeEffectiveAppearance;
 @end
 
@@ -117,7 +123,6 @@ typedef NS_OPTIONS(NSUInteger, NSWindowCollectionBehavior){NSWindowCollectionBeh
 typedef NS_ENUM(NSInteger, NSTitlebarSeparatorStyle){NSTitlebarSeparatorStyleNone = 1};
 
 @protocol NSWindowDelegate <NSObject>
-@optional
 - (BOOL)windowShouldClose:(NSWindow*)sender;
 - (void)windowWillClose:(NSNotification*)notification;
 @end
@@ -162,7 +167,6 @@ extern NSAboutPanelOptionKey const NSAboutPanelOptionCredits;
 @class NSApplication;
 
 @protocol NSApplicationDelegate <NSObject>
-@optional
 - (void)applicationDidFinishLaunching:(NSNotification*)notification;
 - (void)applicationWillTerminate:(NSNotification*)notification;
 - (void)application:(NSApplication*)application openURLs:(NSArray<NSURL*>*)urls;
@@ -171,7 +175,7 @@ extern NSAboutPanelOptionKey const NSAboutPanelOptionCredits;
     continueUserActivity:(NSUserActivity*)userActivity
       restorationHandler:(void (^)(NSArray<id<NSUserActivityRestoring>>* restorableObjects))restorationHandler;
 - (BOOL)applicationShouldHandleReopen:(NSApplication*)sender hasVisibleWindows:(BOOL)flag;
-- (BOOL)applicationSupportsSecureRestorableState:(NSApplication*)app;
+- (BOOL)applicationSupportsSecureRestorableState:(NSApplication*)app API_AVAILABLE(macos(12.0));
 @end
 
 @interface NSApplication : NSResponder

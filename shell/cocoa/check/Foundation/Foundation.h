@@ -51,6 +51,7 @@ __attribute__((objc_root_class))
 + (instancetype)alloc;
 + (instancetype)new;
 + (Class)class;
++ (BOOL)instancesRespondToSelector:(SEL)aSelector;
 - (instancetype)init;
 @end
 
@@ -150,10 +151,20 @@ enum : NSStringEncoding { NSUTF8StringEncoding = 4 };
 
 @interface NSError : NSObject
 + (instancetype)errorWithDomain:(NSString*)domain code:(NSInteger)code userInfo:(NSDictionary*)dict;
+@property(readonly, copy) NSString* domain;
+@property(readonly) NSInteger code;
+@property(readonly, copy) NSString* localizedDescription;
 @end
 
-extern NSString* const NSURLErrorDomain;
-enum : NSInteger { NSURLErrorCannotConnectToHost = -1004 };
+enum : NSInteger { NSURLErrorCancelled = -999, NSURLErrorCannotConnectToHost = -1004 };
+
+typedef NS_ENUM(NSUInteger, NSSearchPathDirectory){NSDownloadsDirectory = 15};
+typedef NS_OPTIONS(NSUInteger, NSSearchPathDomainMask){NSUserDomainMask = 1};
+
+@interface NSFileManager : NSObject
+@property(class, readonly, strong) NSFileManager* defaultManager;
+- (NSArray<NSURL*>*)URLsForDirectory:(NSSearchPathDirectory)directory inDomains:(NSSearchPathDomainMask)domainMask;
+@end
 
 @interface NSException : NSObject
 @end
@@ -165,6 +176,15 @@ enum : NSInteger { NSURLErrorCannotConnectToHost = -1004 };
 @property(class, readonly) BOOL isMainThread;
 @end
 
+typedef double NSTimeInterval;
+
+@interface NSTimer : NSObject
++ (NSTimer*)scheduledTimerWithTimeInterval:(NSTimeInterval)interval
+                                   repeats:(BOOL)repeats
+                                     block:(void (^)(NSTimer* timer))block;
+- (void)invalidate;
+@end
+
 @protocol NSUserActivityRestoring <NSObject>
 @end
 
@@ -172,11 +192,13 @@ enum : NSInteger { NSURLErrorCannotConnectToHost = -1004 };
 @property(readonly, copy) NSString* activityType;
 @property(copy) NSURL* webpageURL;
 @end
+extern NSString* const NSUserActivityTypeBrowsingWeb;
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 SEL NSSelectorFromString(NSString* aSelectorName);
+extern NSString* const NSURLErrorDomain;
 #ifdef __cplusplus
 }
 #endif

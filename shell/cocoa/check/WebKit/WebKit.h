@@ -1,5 +1,6 @@
 // Declarations of the WebKit API the macOS back end uses, written from the public
 // documentation for the Linux compile check. Not a framework header: only what is called.
+// The delegate methods the back end implements are @required here (see AppKit.h).
 #pragma once
 #import <AppKit/AppKit.h>
 
@@ -97,7 +98,6 @@ typedef NS_ENUM(NSInteger, WKNavigationResponsePolicy){
     decideDestinationUsingResponse:(NSURLResponse*)response
                  suggestedFilename:(NSString*)suggestedFilename
                  completionHandler:(void (^)(NSURL* _Nullable destination))completionHandler;
-@optional
 - (void)downloadDidFinish:(WKDownload*)download;
 - (void)download:(WKDownload*)download didFailWithError:(NSError*)error resumeData:(NSData* _Nullable)resumeData;
 @end
@@ -109,7 +109,6 @@ API_AVAILABLE(macos(11.3))
 @end
 
 @protocol WKNavigationDelegate <NSObject>
-@optional
 - (void)webView:(WKWebView*)webView
     decidePolicyForNavigationAction:(WKNavigationAction*)navigationAction
                     decisionHandler:(void (^)(WKNavigationActionPolicy))decisionHandler;
@@ -122,8 +121,8 @@ API_AVAILABLE(macos(11.3))
 - (void)webView:(WKWebView*)webView
     navigationResponse:(WKNavigationResponse*)navigationResponse
      didBecomeDownload:(WKDownload*)download API_AVAILABLE(macos(11.3));
-- (void)webView:(WKWebView*)webView didCommitNavigation:(WKNavigation*)navigation;
-- (void)webView:(WKWebView*)webView didFinishNavigation:(WKNavigation*)navigation;
+- (void)webView:(WKWebView*)webView didCommitNavigation:(null_unspecified WKNavigation*)navigation;
+- (void)webView:(WKWebView*)webView didFinishNavigation:(null_unspecified WKNavigation*)navigation;
 - (void)webViewWebContentProcessDidTerminate:(WKWebView*)webView;
 @end
 
@@ -151,8 +150,7 @@ typedef NS_ENUM(NSInteger, WKPermissionDecision){
 };
 
 @protocol WKUIDelegate <NSObject>
-@optional
-- (WKWebView*)webView:(WKWebView*)webView
+- (nullable WKWebView*)webView:(WKWebView*)webView
     createWebViewWithConfiguration:(WKWebViewConfiguration*)configuration
                forNavigationAction:(WKNavigationAction*)navigationAction
                     windowFeatures:(WKWindowFeatures*)windowFeatures;

@@ -1,0 +1,217 @@
+// Downloads in the real engine: what it writes, where, under which names, and what the
+// shell says when a file cannot be saved.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/engine/harness.h"
+
+namespace vantoro::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kBody = "%PDF-1.4 downloaded";
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+EngineOptions at(const std::string& url, std::vector<std::pair<std::string, std::string>> env) {
+    EngineOptions o;
+    o.start_url = url;
+    o.env = std::move(env);
+    return o;
+}
+
+// A page whose script clicks a download link for any name and URL.
+HttpServer& serve_downloads(HttpServer& server) {
+    server.html("/", "<!doctype html><script>function save(href, name) {"
+                     "const a = document.createElement('a'); a.href = href; a.download = name;"
+                     "document.body.append(a); a.click(); a.remove(); }</script>");
+    server.route("/file", [](const HttpRequest&) {
+        return HttpResponse{200, {{"Content-Type", "application/octet-stream"}}, kBody};
+    });
+    return server;
+}
+
+void save(Engine& e, const std::string& href, const std::string& name) {
+    e.js("save(" + nlohmann::json(href).dump() + ", " + nlohmann::json(name).dump() + ")");
+}
+
+bool saved(Engine& e, const fs::path& p, double seconds = 10) {
+    return e.wait_until([&] { return fs::is_regular_file(fs::symlink_status(p)) && read_file(p) == kBody; }, seconds);
+}
+
+std::vector<std::string> entries(const fs::path& dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int lines_naming(const std::string& text, const std::string& needle) {
+    int n = 0;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(needle) != std::string::npos) ++n;
+    return n;
+}
+
+TEST(Downloads, nothing_is_written_through_a_link_planted_at_a_name_the_engine_derives) {
+    HttpServer server;
+    serve_downloads(server);
+    const fs::path home = make_temp_dir();
+    const fs::path downloads = home / "Downloads";
+    fs::create_directories(downloads);
+    fs::create_directories(home / "autostart");
+    write_file(home / "precious.txt", "precious");
+    // The engine writes "<name>.wkdownload" first: one link to a file outside, one dangling.
+    fs::create_symlink("../precious.txt", downloads / "report.pdf.wkdownload");
+    fs::create_symlink(home / "autostart" / "evil.desktop", downloads / "evil.desktop.wkdownload");
+
+    EngineRun run = run_engine(at(server.url("/"), {{"HOME", home.string()}}), [&](Engine& e) {
+        save(e, "/file", "report.pdf");
+        EXPECT_TRUE(saved(e, downloads / "report (1).pdf"));
+        save(e, "/file", "evil.desktop");
+        EXPECT_TRUE(saved(e, downloads / "evil (1).desktop"));
+        e.spin(0.3);
+    });
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(read_file(home / "precious.txt"), "precious");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(home / "autostart" / "evil.desktop")));
+    // The planted links are left alone, and no private directory is left behind.
+    EXPECT_EQ(entries(downloads), (std::vector<std::string>{"evil (1).desktop", "evil.desktop.wkdownload",
+                                                            "report (1).pdf", "report.pdf.wkdownload"}));
+    EXPECT_TRUE(fs::is_symlink(downloads / "report.pdf.wkdownload"));
+    EXPECT_TRUE(fs::is_symlink(downloads / "evil.desktop.wkdownload"));
+}
+
+TEST(Downloads, names_of_200_to_300_bytes_are_saved_under_a_name_every_derived_name_of_which_fits) {
+    HttpServer server;
+    serve_downloads(server);
+    const fs::path home = make_temp_dir();
+    const fs::path downloads = home / "Downloads";
+    struct Case {
+        std::string name;
+        std::string stem;  // of the original, without ".pdf"
+    };
+    std::vector<Case> cases;
+    const std::string letters = "abcdefghijklmnop";
+    std::size_t i = 0;
+    for (std::size_t size : {200, 240, 243, 244, 245, 250, 255, 256, 270, 300}) {
+        const std::string stem = letters[i++] + std::string(size - 5, 'x');
+        cases.push_back({stem + ".pdf", stem});
+    }
+    std::string accented;  // two-byte characters: a cut must not split one
+    while (accented.size() < 296) accented += "\xc3\xa9";
+    cases.push_back({accented + ".pdf", accented});
+
+    EngineRun run = run_engine(at(server.url("/"), {{"HOME", home.string()}}), [&](Engine& e) {
+        for (const auto& c : cases) save(e, "/file", c.name);
+        EXPECT_TRUE(e.wait_until(
+            [&] {
+                const auto names = entries(downloads);
+                return std::count_if(names.begin(), names.end(), [&](const std::string& n) {
+                           return read_file(downloads / n) == kBody;
+                       }) == static_cast<long>(cases.size());
+            },
+            20));
+    });
+    EXPECT_EQ(run.exit_code, 0);
+    const auto names = entries(downloads);
+    ASSERT_EQ(names.size(), cases.size());
+    for (const auto& c : cases) {
+        const auto it = std::find_if(names.begin(), names.end(), [&](const std::string& n) {
+            return n.size() > 4 && n.compare(n.size() - 4, 4, ".pdf") == 0 && c.stem.rfind(n.substr(0, n.size() - 4), 0) == 0 &&
+                   n.size() >= 200;
+        });
+        ASSERT_NE(it, names.end()) << c.name.size() << " bytes";
+        EXPECT_LE(it->size() + std::string(".wkdownload~").size(), 255u) << c.name.size() << " bytes";
+        if (c.name.size() + 12 <= 255) {
+            EXPECT_EQ(*it, c.name);
+        }
+        if (&c == &cases.back()) {
+            EXPECT_EQ((it->size() - 4) % 2, 0u) << "a character was split";
+        }
+    }
+}
+
+TEST(Downloads, a_download_that_cannot_be_saved_says_so_once_on_standard_error) {
+    HttpServer server;
+    serve_downloads(server);
+    server.route("/slow", [](const HttpRequest&) {
+        HttpResponse r{200, {{"Content-Type", "application/octet-stream"}}, kBody};
+        r.body_delay_ms = 1500;
+        return r;
+    });
+    // The engine's own failure, once the destination is chosen.
+    server.route("/broken", [](const HttpRequest&) {
+        return HttpResponse{500, {{"Content-Type", "application/octet-stream"}}, "server error"};
+    });
+    const fs::path home = make_temp_dir();
+    const fs::path downloads = home / "Downloads";
+
+    EngineRun run = run_engine(at(server.url("/"), {{"HOME", home.string()}}), [&](Engine& e) {
+        // The folder vanishes while the transfer runs.
+        save(e, "/slow", "slow.bin");
+        EXPECT_TRUE(e.wait_until([&] { return !entries(downloads).empty(); }, 10));
+        fs::remove_all(downloads);
+        e.spin(2.5);
+        save(e, "/broken", "broken.bin");
+        e.spin(1.2);
+        // A folder that cannot be made: its name is taken by a file.
+        fs::remove_all(downloads);
+        write_file(downloads, "not a folder");
+        save(e, "/file", "blocked.txt");
+        e.spin(1.0);
+    });
+    EXPECT_EQ(run.exit_code, 0);
+    for (const char* name : {"slow.bin", "broken.bin", "blocked.txt"}) {
+        EXPECT_EQ(lines_naming(run.stderr_text, name), 1) << name << "\n" << run.stderr_text;
+    }
+    EXPECT_EQ(read_file(downloads), "not a folder");
+    EXPECT_FALSE(fs::exists(home / "blocked.txt"));
+}
+
+TEST(Downloads, the_user_download_folder_is_honoured_and_home_downloads_when_none_is_configured) {
+    HttpServer server;
+    serve_downloads(server);
+    struct Case {
+        const char* configured;  // the line of user-dirs.dirs
+        const char* folder;      // where the file lands, under home
+    };
+    const Case cases[] = {
+        {"XDG_DOWNLOAD_DIR=\"$HOME/T\xc3\xa9l\xc3\xa9\x63hargements\"", "T\xc3\xa9l\xc3\xa9\x63hargements"},
+        // The form the folder tools write for a folder switched off.
+        {"XDG_DOWNLOAD_DIR=\"$HOME/\"", "Downloads"},
+    };
+    for (const auto& c : cases) {
+        const fs::path home = make_temp_dir();
+        fs::create_directories(home / ".config");
+        write_file(home / ".config" / "user-dirs.dirs", std::string(c.configured) + "\n");
+        EngineRun run = run_engine(at(server.url("/"), {{"HOME", home.string()},
+                                                        {"XDG_CONFIG_HOME", (home / ".config").string()}}),
+                                   [&](Engine& e) {
+                                       save(e, "/file", "report.pdf");
+                                       EXPECT_TRUE(saved(e, home / c.folder / "report.pdf")) << c.folder;
+                                   });
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(fs::exists(home / "Downloads"), std::string(c.folder) == "Downloads");
+        EXPECT_FALSE(fs::exists(home / "report.pdf"));
+    }
+}
+
+}  // namespace
+}  // namespace vantoro::test

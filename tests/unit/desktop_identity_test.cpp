@@ -1,0 +1,36 @@
+#include "shell/desktop_identity.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "shell/assets.h"
+#include "shell/context.h"
+
+namespace vantoro {
+namespace {
+
+std::string desktop_key(const std::string& path, const std::string& key) {
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+    return {};
+}
+
+TEST(DesktopIdentity, every_name_the_desktop_sees_is_the_desktop_entrys) {
+    Result<Context> context = build_context(embedded_assets());
+    ASSERT_TRUE(context.ok());
+    const DesktopIdentity id = desktop_identity(context->config);
+    EXPECT_EQ(id.application_id, "kestrine.in.vantoro");
+    EXPECT_EQ(id.program_name, id.application_id);
+    EXPECT_EQ(id.window_class, id.application_id);
+    // The entry the package installs is named after the application id and claims the class.
+    const std::string entry = std::string(VANTORO_BINARY_DIR) + "/packaging/" + id.application_id + ".desktop";
+    ASSERT_TRUE(std::ifstream(entry).good()) << entry;
+    EXPECT_EQ(desktop_key(entry, "StartupWMClass"), id.window_class);
+}
+
+}  // namespace
+}  // namespace vantoro
