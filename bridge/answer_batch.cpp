@@ -44,4 +44,14 @@ std::vector<std::string> ScriptBatch::take() {
     return out;
 }
 
+void PageAnswers::document_changed() {
+    ++document_;
+    batch_.take();
+}
+
+PageAnswers::Added PageAnswers::add(Document document, std::string script) {
+    if (document != document_) return Added::Dropped;
+    return batch_.add(std::move(script)) ? Added::First : Added::Queued;
+}
+
 }  // namespace vantoro

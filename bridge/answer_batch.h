@@ -3,6 +3,7 @@
 // evaluated together: answers that finished in the same turn become a single call of the
 // bridge, so a page with many calls in flight pays the engine's cost per evaluation once
 // per turn instead of once per answer. Order is kept; other scripts go as they are.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,28 @@ public:
 
 private:
     std::vector<std::string> queued_;
+};
+
+// The scripts bound for one web view's page, each for the document that asked: when the
+// main frame commits a new document, what the old one asked for is dropped, queued or
+// still to come, so an answer never reaches a document (and an origin) it was not for.
+// Main thread only.
+class PageAnswers {
+public:
+    using Document = std::uint64_t;
+    enum class Added { Dropped, First, Queued };
+
+    // The document the page shows now; taken when a request arrives.
+    Document document() const { return document_; }
+    // A new document committed in the main frame.
+    void document_changed();
+    // Queues a script for `document`. First: the caller schedules one flush.
+    Added add(Document document, std::string script);
+    std::vector<std::string> take() { return batch_.take(); }
+
+private:
+    Document document_ = 0;
+    ScriptBatch batch_;
 };
 
 // Whether script is one answer call as render_answers writes it.

@@ -1,6 +1,5 @@
 #include "bridge/dispatch.h"
 
-
 #include "bridge/scripts.h"
 #include "support/diagnostics.h"
 
@@ -73,13 +72,16 @@ void Dispatcher::run_group(const SplitCommand& split, BridgeRequest& request, Br
         responder.respond(BridgeResponse::refusal("Command " + split.name + " not found"));
 }
 
+bool Dispatcher::admit(std::string_view presented_key) {
+    if (constant_time_equals(presented_key, invoke_key_)) return true;
+    // Neither key is written: the line is for whoever reads the terminal.
+    log_("vantoro: ignored a bridge request with a wrong invoke key");
+    return false;
+}
+
 void Dispatcher::dispatch(const DispatchTarget& target, BridgeRequest request, BridgeResponder responder) {
     const RequestOrigin origin{is_local(request.origin), request.origin};
-    if (!constant_time_equals(request.invoke_key, invoke_key_)) {
-        // Neither key is written: the line is for whoever reads the terminal.
-        log_("vantoro: ignored a bridge request with a wrong invoke key");
-        return;  // the responder goes unanswered
-    }
+    if (!admit(request.invoke_key)) return;  // the responder goes unanswered
     const auto [granted, app_permissions] = look_up(request.command, origin, target);
     const SplitCommand split = split_command(request.command);
     if (origin.local && !app_permissions && !split.group) {

@@ -56,6 +56,9 @@ public:
     void set_app_handler(AppCommandHandler handler) { app_handler_ = std::move(handler); }
 
     bool is_local(const Url& origin) const;
+    // Whether a request presenting this key may go on; a wrong one is logged (without
+    // either key) and the request gets no answer.
+    bool admit(std::string_view presented_key);
     void dispatch(const DispatchTarget& target, BridgeRequest request, BridgeResponder responder);
 
 private:

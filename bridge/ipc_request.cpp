@@ -1,6 +1,7 @@
 #include "bridge/ipc_request.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "bridge/channels.h"
 #include "support/percent_encoding.h"
@@ -18,16 +19,14 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-enum class BodyKind { Raw, Json, Unsupported };
-
 // Absent, not printable, "*/*" or octet-stream: raw bytes. Parameters are ignored.
-BodyKind body_kind(const std::string* header, std::string& essence) {
-    if (!header || !printable(*header)) return BodyKind::Raw;
+IpcBodyKind body_kind(const std::string* header, std::string& essence) {
+    if (!header || !printable(*header)) return IpcBodyKind::Raw;
     std::string_view type = trim(std::string_view(*header).substr(0, header->find(';')));
     essence.assign(type);
-    if (type == "*/*" || ascii_iequals(type, "application/octet-stream")) return BodyKind::Raw;
-    if (ascii_iequals(type, "application/json")) return BodyKind::Json;
-    return BodyKind::Unsupported;
+    if (type == "*/*" || ascii_iequals(type, "application/octet-stream")) return IpcBodyKind::Raw;
+    if (ascii_iequals(type, "application/json")) return IpcBodyKind::Json;
+    return IpcBodyKind::Unsupported;
 }
 
 Result<std::uint32_t> id_header(const BridgeHeaders& headers, std::string_view name, std::string_view role) {
@@ -46,10 +45,10 @@ void add_cors(IpcAnswer& answer) {
 
 }  // namespace
 
-Result<BridgeRequest> parse_ipc_request(const IpcRequest& in) {
-    BridgeRequest out;
-    std::string essence;
-    const BodyKind kind = body_kind(in.headers.find("Content-Type"), essence);
+Result<IpcCallHead> parse_ipc_head(const IpcRequest& in) {
+    IpcCallHead head;
+    BridgeRequest& out = head.request;
+    head.kind = body_kind(in.headers.find("Content-Type"), head.content_type);
 
     std::string_view path = in.path;
     if (path.starts_with('/')) path.remove_prefix(1);
@@ -73,29 +72,31 @@ Result<BridgeRequest> parse_ipc_request(const IpcRequest& in) {
     Result<std::uint32_t> error = id_header(in.headers, kErrorHeader, "error");
     if (!error) return error.error();
     out.error = *error;
-
-    switch (kind) {
-        case BodyKind::Raw:
-            out.body = Bytes(in.body.begin(), in.body.end());
-            break;
-        case BodyKind::Json:
-            if (in.body.empty()) {
-                out.body = nlohmann::json::object();
-            } else {
-                nlohmann::json parsed;
-                try {
-                    parsed = nlohmann::json::parse(in.body);
-                } catch (const nlohmann::json::exception& e) {
-                    return make_error(e.what());
-                }
-                out.body = std::move(parsed);
-            }
-            break;
-        case BodyKind::Unsupported:
-            return make_error("content type " + essence + " is not implemented");
-    }
     out.headers = in.headers;
-    return out;
+    return head;
+}
+
+Result<BridgeRequest> parse_ipc_body(IpcCallHead head, std::string_view body) {
+    BridgeRequest& out = head.request;
+    if (head.kind == IpcBodyKind::Unsupported)
+        return make_error("content type " + head.content_type + " is not implemented");
+    if (!ipc_body_fits(body.size())) return make_error(ipc_body_too_large().body);
+    if (head.kind == IpcBodyKind::Raw) {
+        out.body = Bytes(body.begin(), body.end());
+    } else if (body.empty()) {
+        out.body = nlohmann::json::object();
+    } else {
+        Result<nlohmann::json> parsed = parse_bounded_json(body);
+        if (!parsed) return parsed.error();
+        out.body = std::move(*parsed);
+    }
+    return std::move(out);
+}
+
+Result<BridgeRequest> parse_ipc_request(const IpcRequest& in) {
+    Result<IpcCallHead> head = parse_ipc_head(in);
+    if (!head) return head.error();
+    return parse_ipc_body(std::move(*head), in.body);
 }
 
 IpcAnswer ipc_answer(const BridgeResponse& response) {
@@ -125,6 +126,19 @@ IpcAnswer ipc_preflight_answer() {
     return answer;
 }
 
+IpcAnswer ipc_network_failure() {
+    IpcAnswer answer;
+    answer.network_failure = true;
+    answer.status = 0;
+    return answer;
+}
+
+IpcAnswer ipc_body_too_large() {
+    return ipc_text_answer(500, "the request body is larger than " + std::to_string(kMaxRequestBytes) + " bytes");
+}
+
+bool ipc_body_fits(std::size_t bytes) { return request_size_fits(bytes); }
+
 std::optional<IpcAnswer> ipc_early_answer(std::string_view method, bool target_present) {
     if (method == "OPTIONS") return ipc_preflight_answer();
     if (method != "POST") return ipc_text_answer(405, "only POST and OPTIONS are allowed");
@@ -132,24 +146,66 @@ std::optional<IpcAnswer> ipc_early_answer(std::string_view method, bool target_p
     return std::nullopt;
 }
 
-ParsedIpcCall parse_ipc_call(const IpcRequest& request) {
-    Result<BridgeRequest> parsed = parse_ipc_request(request);
+IpcHeadCheck check_ipc_head(const IpcRequest& request, bool target_present, Dispatcher& dispatcher) {
+    if (std::optional<IpcAnswer> early = ipc_early_answer(request.method, target_present)) return std::move(*early);
+    Result<IpcCallHead> head = parse_ipc_head(request);
+    if (!head) return ipc_text_answer(500, head.error().message);
+    if (!dispatcher.admit(head->request.invoke_key)) return ipc_network_failure();
+    return std::move(*head);
+}
+
+ParsedIpcCall parse_ipc_call(IpcCallHead head, std::string_view body) {
+    Result<BridgeRequest> parsed = parse_ipc_body(std::move(head), body);
     if (!parsed) return ipc_text_answer(500, parsed.error().message);
     return std::move(parsed).value();
 }
 
+namespace {
+
+// Sends what the responder was given, or the network failure when it is dropped unanswered.
+class IpcReply {
+public:
+    explicit IpcReply(std::function<void(IpcAnswer)> send) : send_(std::move(send)) {}
+    ~IpcReply() {
+        if (send_) send_(ipc_network_failure());
+    }
+    IpcReply(const IpcReply&) = delete;
+    IpcReply& operator=(const IpcReply&) = delete;
+    void send(IpcAnswer answer) {
+        std::function<void(IpcAnswer)> send = std::move(send_);
+        send_ = nullptr;
+        send(std::move(answer));
+    }
+
+private:
+    std::function<void(IpcAnswer)> send_;
+};
+
+}  // namespace
+
 void dispatch_ipc_request(ParsedIpcCall parsed, const DispatchTarget& target, Dispatcher& dispatcher,
                           std::function<void(IpcAnswer)> send) {
     if (IpcAnswer* failed = std::get_if<IpcAnswer>(&parsed)) return send(std::move(*failed));
+    auto reply = std::make_shared<IpcReply>(std::move(send));
     dispatcher.dispatch(target, std::move(std::get<BridgeRequest>(parsed)),
-                        BridgeResponder([send = std::move(send)](BridgeResponse response) { send(ipc_answer(response)); }));
+                        BridgeResponder([reply](BridgeResponse response) { reply->send(ipc_answer(response)); }));
+}
+
+void handle_ipc_request(const IpcRequest& head, const IpcBodyRead& read_body, const DispatchTarget* target,
+                        Dispatcher& dispatcher, std::function<void(IpcAnswer)> send) {
+    IpcHeadCheck checked = check_ipc_head(head, target != nullptr, dispatcher);
+    if (IpcAnswer* answer = std::get_if<IpcAnswer>(&checked)) return send(std::move(*answer));
+    std::optional<std::string> body = read_body ? read_body() : std::string();
+    if (!body) return send(ipc_body_too_large());
+    dispatch_ipc_request(parse_ipc_call(std::move(std::get<IpcCallHead>(checked)), *body), *target, dispatcher,
+                         std::move(send));
 }
 
 void handle_ipc_request(const IpcRequest& request, const DispatchTarget* target, Dispatcher& dispatcher,
                         std::function<void(IpcAnswer)> send) {
-    if (std::optional<IpcAnswer> early = ipc_early_answer(request.method, target != nullptr))
-        return send(std::move(*early));
-    dispatch_ipc_request(parse_ipc_call(request), *target, dispatcher, std::move(send));
+    handle_ipc_request(
+        request, [&request]() -> std::optional<std::string> { return request.body; }, target, dispatcher,
+        std::move(send));
 }
 
 }  // namespace vantoro

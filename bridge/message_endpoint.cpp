@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "bridge/input_limits.h"
+#include "support/diagnostics.h"
+
 namespace vantoro {
 namespace {
 
@@ -46,13 +49,15 @@ std::size_t utf8_sequence(std::string_view s, std::size_t i, char32_t& cp) {
 
 }  // namespace
 
+static std::string too_long_message() {
+    return "the message is longer than " + std::to_string(kMaxRequestBytes) + " bytes";
+}
+
 Result<PostedMessage> parse_posted_message(std::string_view text) {
-    nlohmann::json root;
-    try {
-        root = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        return make_error(e.what());
-    }
+    if (!request_size_fits(text.size())) return make_error(too_long_message());
+    Result<nlohmann::json> parsed = parse_bounded_json(text);
+    if (!parsed) return parsed.error();
+    nlohmann::json root = std::move(*parsed);
     if (!root.is_object()) return make_error("the message must be a JSON object");
     PostedMessage out;
     Result<std::string> cmd = string_field(root, "cmd");
@@ -189,9 +194,13 @@ std::string render_run_callback(const BridgeResponse& response, std::uint32_t ca
     return render_answers(std::span(&answer, 1));
 }
 
+bool accept_post(PostingFrame frame) { return frame != PostingFrame::Subframe; }
+
 void handle_posted_message(std::string_view text, std::string_view frame_url, const DispatchTarget& target,
-                           Dispatcher& dispatcher, std::function<void(std::string script)> evaluate) {
-    dispatch_posted_message(parse_posted_call(text), frame_url, target, dispatcher, std::move(evaluate));
+                           Dispatcher& dispatcher, std::function<void(std::string script)> evaluate,
+                           PostingFrame frame) {
+    if (!accept_post(frame)) return;
+    dispatch_posted_message(parse_posted_call(text), frame_url, target, dispatcher, std::move(evaluate), frame);
 }
 
 ParsedPostedCall parse_posted_call(std::string_view text) {
@@ -200,9 +209,21 @@ ParsedPostedCall parse_posted_call(std::string_view text) {
     return std::move(message).value();
 }
 
+ParsedPostedCall posted_message_too_long() { return render_console_error(too_long_message()); }
+
+bool posted_message_may_fit(std::size_t at_least_bytes) { return request_size_fits(at_least_bytes); }
+
 void dispatch_posted_message(ParsedPostedCall parsed, std::string_view frame_url, const DispatchTarget& target,
-                             Dispatcher& dispatcher, std::function<void(std::string script)> evaluate) {
-    if (std::string* script = std::get_if<std::string>(&parsed)) return evaluate(std::move(*script));
+                             Dispatcher& dispatcher, std::function<void(std::string script)> evaluate,
+                             PostingFrame frame) {
+    if (!accept_post(frame)) return;
+    if (std::string* script = std::get_if<std::string>(&parsed)) {
+        // Only the main frame hears about its unreadable post: a frame the engine does not
+        // name may be a subframe, and its text must not become a script in the top page.
+        if (frame == PostingFrame::Main) return evaluate(std::move(*script));
+        report_diagnostic("unreadable-posted-message", "vantoro: ignored a posted message that is not a bridge call");
+        return;
+    }
     PostedMessage* message = &std::get<PostedMessage>(parsed);
     Result<Url> origin = parse_url_remembering_last(frame_url);
     if (!origin) return;

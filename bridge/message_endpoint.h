@@ -36,7 +36,16 @@ inline constexpr std::size_t kJsonParseThreshold = 10240;
 // Literals from this length on are left as plain JSON text (engines cap string length).
 inline constexpr std::size_t kMaxLiteralLength = 1073741822;
 
+// Over kMaxRequestBytes or nested past kMaxJsonDepth fails like text that is not JSON.
 Result<PostedMessage> parse_posted_message(std::string_view text);
+
+// Which frame posted, as far as the engine says.
+enum class PostingFrame {
+    Main,
+    Subframe,  // ignored whole: nothing is parsed, dispatched or evaluated for it
+    Unknown,   // dispatched as the main frame's, but an unreadable post is not shown in the page
+};
+bool accept_post(PostingFrame frame);
 
 // text as one single-quoted JavaScript string literal that evaluates to exactly text
 // (invalid UTF-8 becomes U+FFFD); nothing in text can end or change the literal.
@@ -69,14 +78,22 @@ std::string render_run_callback(const BridgeResponse& response, std::uint32_t ca
 // where the parse ran: a JSON parser's message can quote megabytes of the text).
 using ParsedPostedCall = std::variant<PostedMessage, std::string>;
 ParsedPostedCall parse_posted_call(std::string_view text);
+// What a message refused for its length before it was read becomes.
+ParsedPostedCall posted_message_too_long();
+// Whether a message of at least this many bytes can still fit (the engine's length in
+// UTF-16 code units is a lower bound of its UTF-8 length).
+bool posted_message_may_fit(std::size_t at_least_bytes);
 
-// The rest after parsing: the console error, or dispatch.
+// The rest after parsing: the console error (main frame only; from a frame the engine
+// does not name, a throttled line on standard error instead), or dispatch.
 void dispatch_posted_message(ParsedPostedCall message, std::string_view frame_url, const DispatchTarget& target,
-                             Dispatcher& dispatcher, std::function<void(std::string script)> evaluate);
+                             Dispatcher& dispatcher, std::function<void(std::string script)> evaluate,
+                             PostingFrame frame = PostingFrame::Main);
 
 // The whole endpoint. evaluate runs a script in the posting page; it may be called from
-// any thread, or never (a wrong invoke key, or a frame URL that is not a URL).
+// any thread, or never (a wrong invoke key, a frame URL that is not a URL, a subframe).
 void handle_posted_message(std::string_view text, std::string_view frame_url, const DispatchTarget& target,
-                           Dispatcher& dispatcher, std::function<void(std::string script)> evaluate);
+                           Dispatcher& dispatcher, std::function<void(std::string script)> evaluate,
+                           PostingFrame frame = PostingFrame::Main);
 
 }  // namespace vantoro

@@ -3,6 +3,7 @@
 // libFuzzer keeps the input as a crash.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #define FUZZ_CHECK(cond)                                                                      \
@@ -29,5 +30,20 @@ struct Fields {
         return field;
     }
 };
+
+// Inputs past libFuzzer's length limit, for the size and depth caps: a field that starts
+// with byte 0x01 stands for its rest (or "[" when empty) repeated to (n + 1) * 16 KiB
+// bytes, n being its second byte; up to 4 MiB, so both sides of every cap are reached.
+inline std::string expand(std::string_view field) {
+    if (field.size() < 2 || field[0] != '\x01') return std::string(field);
+    const std::size_t length = (static_cast<unsigned char>(field[1]) + 1u) * 16384u;
+    std::string_view unit = field.substr(2);
+    if (unit.empty()) unit = "[";
+    std::string out;
+    out.reserve(length + unit.size());
+    while (out.size() < length) out.append(unit);
+    out.resize(length);
+    return out;
+}
 
 }  // namespace vantoro::fuzz

@@ -1,5 +1,6 @@
 // The ipc scheme endpoint over any request: with the shell's empty permission table no
-// command is ever granted, a wrong key is never answered, and no answer carries the key.
+// command is ever granted, a wrong key gets only the network failure, every request gets
+// exactly one answer, and no answer carries the key.
 #include <optional>
 #include <string>
 
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     IpcRequest request;
     request.method = (flags & 3) == 0 ? std::string(fields.next()) : (flags & 3) == 1 ? "OPTIONS" : "POST";
     request.path = std::string(fields.next());
-    request.body = std::string(fields.next());
+    request.body = fuzz::expand(fields.next());
     // The key header: the shell's, a near miss, or whatever the input holds.
     switch ((flags >> 2) & 3) {
         case 0: request.headers.add(std::string(kInvokeKeyHeader), kKey); break;
@@ -66,8 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
                            FUZZ_CHECK(!answer);  // one answer at most
                            answer = std::move(a);
                        });
+    FUZZ_CHECK(answer.has_value());  // and at least one: the engine never holds a request
 
-    if (answer) {
+    if (answer->network_failure) {
+        // Nothing at all reaches the page.
+        FUZZ_CHECK(answer->status == 0 && answer->headers.items().empty() && answer->body.empty());
+    } else {
         FUZZ_CHECK(answer->status == 200 || answer->status == 405 || answer->status == 500);
         if (!key_in_input) {
             FUZZ_CHECK(answer->body.find(kKey) == std::string::npos);
@@ -78,28 +83,35 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         if (const std::string* kind = answer->headers.find(kResponseHeader)) FUZZ_CHECK(*kind == "error");
     }
     if (request.method == "POST" && !(flags & 128)) {
-        Result<BridgeRequest> parsed = parse_ipc_request(request);
+        Result<IpcCallHead> head = parse_ipc_head(request);
+        if (!head) {
+            FUZZ_CHECK(!answer->network_failure && answer->status == 500 && answer->body == head.error().message);
+            FUZZ_CHECK(endpoint.log_lines == lines_before);
+            return 0;
+        }
+        // A wrong key is refused on its headers alone, whatever the body holds.
+        FUZZ_CHECK(answer->network_failure == !right_key);
+        FUZZ_CHECK(endpoint.log_lines - lines_before == (right_key ? 0 : 1));
+        if (!right_key) return 0;
+        Result<BridgeRequest> parsed = parse_ipc_body(std::move(*head), request.body);
         if (parsed) {
-            // A parsed call reaches dispatch: answered as refused with the right key,
-            // silent with one log line otherwise.
-            FUZZ_CHECK(right_key == answer.has_value());
-            FUZZ_CHECK(endpoint.log_lines - lines_before == (right_key ? 0 : 1));
-            if (answer) {
-                FUZZ_CHECK(answer->status == 200);
-                const nlohmann::json text = nlohmann::json::parse(answer->body, nullptr, false);
-                FUZZ_CHECK(text.is_string());
-                const std::string message = text.get<std::string>();
-                const SplitCommand split = split_command(parsed->command);
-                const bool local = endpoint.dispatcher.is_local(parsed->origin);
-                if (parsed->command == "plugin:channel|fetch")
-                    FUZZ_CHECK(message == "missing channel id header" || message == "data not found");
-                else if (local && !split.group)
-                    FUZZ_CHECK(message == "Command " + parsed->command + " not found");
-                else
-                    FUZZ_CHECK(message == "Command " + parsed->command + " not allowed by ACL");
-            }
+            FUZZ_CHECK(request_size_fits(request.body.size()));
+            FUZZ_CHECK(answer->status == 200);
+            const nlohmann::json text = nlohmann::json::parse(answer->body, nullptr, false);
+            FUZZ_CHECK(text.is_string());
+            const std::string message = text.get<std::string>();
+            const SplitCommand split = split_command(parsed->command);
+            const bool local = endpoint.dispatcher.is_local(parsed->origin);
+            if (parsed->command == "plugin:channel|fetch")
+                FUZZ_CHECK(message == "missing channel id header" || message == "data not found");
+            else if (local && !split.group)
+                FUZZ_CHECK(message == "Command " + parsed->command + " not found");
+            else
+                FUZZ_CHECK(message == "Command " + parsed->command + " not allowed by ACL");
+            if (const nlohmann::json* body = std::get_if<nlohmann::json>(&parsed->body))
+                FUZZ_CHECK(json_depth_within(body->dump()));
         } else {
-            FUZZ_CHECK(answer && answer->status == 500 && answer->body == parsed.error().message);
+            FUZZ_CHECK(answer->status == 500 && answer->body == parsed.error().message);
         }
     }
     return 0;

@@ -1,10 +1,12 @@
 // The message endpoint and the answer literal: a posted string is reported, refused or
-// ignored, never granted; every answer script keeps the key out and the literal shut.
+// ignored, never granted; a subframe's post gets nothing, an unnamed frame's unreadable
+// post no script; every answer script keeps the key out and the literal shut.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "bridge/command_groups.h"
+#include "bridge/input_limits.h"
 #include "bridge/message_endpoint.h"
 #include "fuzz/fuzz_check.h"
 #include "support/percent_encoding.h"
@@ -46,27 +48,40 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     // The message: the raw input, or (to reach dispatch more often) a well-formed message
     // around the input as the command.
     fuzz::Fields fields{input};
-    std::string text(fields.next());
+    std::string text = fuzz::expand(fields.next());
     const std::string frame_url = (flags & 1) ? "vantoro://localhost/index.html" : "https://evil.example/x";
     if (flags & 2) {
         nlohmann::json message = {{"cmd", utf8_lossy(text)}, {"callback", 1}, {"error", 2},
-                                  {"payload", utf8_lossy(fields.next())}};
+                                  {"payload", utf8_lossy(fuzz::expand(fields.next()))}};
         message[std::string(kInvokeKeyField)] = (flags & 4) ? kKey : utf8_lossy(fields.next());
         text = message.dump();
     }
     // Only the page itself can put the key where an answer echoes it.
     const bool key_in_input = input.find(kKey) != std::string_view::npos;
 
+    const PostingFrame frame = (flags & 48) == 16   ? PostingFrame::Subframe
+                               : (flags & 48) == 32 ? PostingFrame::Unknown
+                                                    : PostingFrame::Main;
+
     std::vector<std::string> scripts;
-    handle_posted_message(text, frame_url, {"main", "main"}, endpoint.dispatcher,
-                          [&](std::string script) { scripts.push_back(std::move(script)); });
+    handle_posted_message(
+        text, frame_url, {"main", "main"}, endpoint.dispatcher,
+        [&](std::string script) { scripts.push_back(std::move(script)); }, frame);
     FUZZ_CHECK(scripts.size() <= 1);
+    if (frame == PostingFrame::Subframe) {
+        FUZZ_CHECK(scripts.empty());
+        return 0;
+    }
 
     const Result<PostedMessage> parsed = parse_posted_message(text);
     if (!parsed) {
-        FUZZ_CHECK(scripts.size() == 1 && scripts[0] == render_console_error(parsed.error().message));
+        if (frame == PostingFrame::Main)
+            FUZZ_CHECK(scripts.size() == 1 && scripts[0] == render_console_error(parsed.error().message));
+        else
+            FUZZ_CHECK(scripts.empty());
         return 0;
     }
+    FUZZ_CHECK(request_size_fits(text.size()));
     if (parsed->invoke_key != kKey) {
         FUZZ_CHECK(scripts.empty());
         return 0;

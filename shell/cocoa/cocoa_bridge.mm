@@ -1,6 +1,7 @@
 #import "shell/cocoa/cocoa_bridge.h"
 
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <unordered_set>
 
@@ -18,10 +19,14 @@ using vantoro::cocoa::std_string;
 // Runs a script in the page of a web view, on the main thread, unless the page is gone.
 // Answers are queued on the main thread; the first of a turn posts the flush, which runs
 // after the rest of that turn, so answers finishing together go as one evaluation.
-void evaluate_later(const vantoro::cocoa::Poster& post, __weak VantoroWebView* weak, std::string script) {
-    post([post, weak, script = std::move(script)]() mutable {
+// Scripts for a document that has gone by then are dropped.
+void evaluate_later(const vantoro::cocoa::Poster& post, __weak VantoroWebView* weak,
+                    vantoro::PageAnswers::Document document, std::string script) {
+    post([post, weak, document, script = std::move(script)]() mutable {
         VantoroWebView* view = weak;
-        if (!view || !view.hooks || !view.hooks->answers.add(std::move(script))) return;
+        if (!view || !view.hooks ||
+            view.hooks->answers.add(document, std::move(script)) != vantoro::PageAnswers::Added::First)
+            return;
         post([weak]() {
             VantoroWebView* later = weak;
             if (!later || !later.hooks) return;
@@ -30,7 +35,8 @@ void evaluate_later(const vantoro::cocoa::Poster& post, __weak VantoroWebView* w
     });
 }
 
-vantoro::IpcRequest ipc_request(NSURLRequest* request) {
+// Method, path and headers: everything the endpoint checks before the body.
+vantoro::IpcRequest ipc_request_head(NSURLRequest* request) {
     vantoro::IpcRequest out;
     out.method = std_string([request HTTPMethod]);
     if (out.method.empty()) out.method = "GET";
@@ -39,17 +45,30 @@ vantoro::IpcRequest ipc_request(NSURLRequest* request) {
         out.path = url->pathname();
     NSDictionary<NSString*, NSString*>* fields = [request allHTTPHeaderFields];
     for (NSString* name in fields) out.headers.add(std_string(name), std_string(fields[name]));
+    return out;
+}
+
+// The body up to the cap; none once it passes it, and nothing past it is read.
+std::optional<std::string> ipc_body(NSURLRequest* request) {
+    std::string out;
     if (NSData* body = [request HTTPBody]) {
-        out.body.assign(static_cast<const char*>(body.bytes), body.length);
+        if (!vantoro::ipc_body_fits(body.length)) return std::nullopt;
+        out.assign(static_cast<const char*>(body.bytes), body.length);
     } else if (NSInputStream* stream = [request HTTPBodyStream]) {
         [stream open];
         uint8_t buffer[16384];
+        bool fits = true;
         for (;;) {
             const NSInteger n = [stream read:buffer maxLength:sizeof buffer];
             if (n <= 0) break;
-            out.body.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+            out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+            if (!vantoro::ipc_body_fits(out.size())) {
+                fits = false;
+                break;
+            }
         }
         [stream close];
+        if (!fits) return std::nullopt;
     }
     return out;
 }
@@ -83,12 +102,20 @@ vantoro::IpcRequest ipc_request(NSURLRequest* request) {
     auto live = _live;
     id<WKURLSchemeTask> task = urlSchemeTask;
     vantoro::cocoa::Poster post = _post;
+    NSURLRequest* request = [urlSchemeTask request];
     vantoro::handle_ipc_request(
-        ipc_request([urlSchemeTask request]), present ? &_target : nullptr, _bridge->dispatcher(),
-        [live, task, post](vantoro::IpcAnswer answer) {
+        ipc_request_head(request), [request] { return ipc_body(request); }, present ? &_target : nullptr,
+        _bridge->dispatcher(), [live, task, post](vantoro::IpcAnswer answer) {
             // The dispatcher may answer from any thread; WebKit is answered from the main one.
             post([live, task, answer = std::move(answer)]() {
                 if (!live->erase((__bridge const void*)task)) return;  // stopped meanwhile
+                if (answer.network_failure) {
+                    // What the page sees when nothing answers at all.
+                    [task didFailWithError:[NSError errorWithDomain:NSURLErrorDomain
+                                                               code:NSURLErrorCannotConnectToHost
+                                                           userInfo:nil]];
+                    return;
+                }
                 NSMutableDictionary<NSString*, NSString*>* fields = [NSMutableDictionary dictionary];
                 for (const auto& [name, value] : answer.headers.items()) fields[ns_string(name)] = ns_string(value);
                 NSHTTPURLResponse* response = [[NSHTTPURLResponse alloc] initWithURL:[[task request] URL]
@@ -130,15 +157,26 @@ vantoro::IpcRequest ipc_request(NSURLRequest* request) {
       didReceiveScriptMessage:(WKScriptMessage*)message {
     (void)userContentController;
     VantoroWebView* view = self.webView;
-    if (!view) return;
-    // Anything but a string cannot be the endpoint's JSON; it fails to parse like bad text.
-    id body = [message body];
-    const std::string text = [body isKindOfClass:[NSString class]] ? std_string(body) : std::string();
-    const std::string frame_url = std_string([[[[message frameInfo] request] URL] absoluteString]);
+    if (!view || !view.hooks) return;
+    WKFrameInfo* frame = [message frameInfo];
+    const vantoro::PostingFrame from = [frame isMainFrame] ? vantoro::PostingFrame::Main : vantoro::PostingFrame::Subframe;
+    if (!vantoro::accept_post(from)) return;
     __weak VantoroWebView* weak = view;
     vantoro::cocoa::Poster post = _post;
-    vantoro::handle_posted_message(text, frame_url, _target, _bridge->dispatcher(),
-                                   [post, weak](std::string script) { evaluate_later(post, weak, std::move(script)); });
+    const vantoro::PageAnswers::Document document = view.hooks->answers.document();
+    auto evaluate = [post, weak, document](std::string script) { evaluate_later(post, weak, document, std::move(script)); };
+    const std::string frame_url = std_string([[[frame request] URL] absoluteString]);
+    // Anything but a string cannot be the endpoint's JSON; it fails to parse like bad text.
+    id body = [message body];
+    NSString* string = [body isKindOfClass:[NSString class]] ? body : nil;
+    // Each UTF-16 code unit is at least one byte of UTF-8: too long before it is converted.
+    if (string && !vantoro::posted_message_may_fit(string.length)) {
+        vantoro::dispatch_posted_message(vantoro::posted_message_too_long(), frame_url, _target, _bridge->dispatcher(),
+                                         std::move(evaluate), from);
+        return;
+    }
+    vantoro::handle_posted_message(string ? std_string(string) : std::string(), frame_url, _target,
+                                   _bridge->dispatcher(), std::move(evaluate), from);
 }
 
 @end

@@ -86,8 +86,10 @@ using vantoro::cocoa::std_string;
     vantoro::report_page_load(_pageLoadHooks, vantoro::PageLoadEvent::Started,
                               std_string([[webView URL] absoluteString]));
     if ([webView isKindOfClass:[VantoroWebView class]]) {
-        if (vantoro::cocoa::WebViewHooks* hooks = static_cast<VantoroWebView*>(webView).hooks)
+        if (vantoro::cocoa::WebViewHooks* hooks = static_cast<VantoroWebView*>(webView).hooks) {
             hooks->scripts.navigation_committed();
+            hooks->answers.document_changed();
+        }
     }
 }
 

@@ -27,8 +27,9 @@ struct WebViewHooks {
     std::function<void(const ShellEvent&)> emit;
     // Scripts the shell evaluates; held until the first navigation commits.
     EarlyScriptQueue scripts;
-    // Bridge answers of one loop turn, handed to scripts together.
-    ScriptBatch answers;
+    // Bridge answers of one loop turn, handed to scripts together; those for a document
+    // that has gone are dropped.
+    PageAnswers answers;
     AppearanceTracker appearance;
     // Reloads after the content process ends; declared after its port, which it cancels.
     CocoaDelayPort delays;

@@ -41,7 +41,8 @@ struct BridgeView {
     WebKitUserContentManager* content = nullptr;  // not owned; identifies our web view
     GWeakRef webview;
     BridgeEventSink sink;
-    ScriptBatch scripts;  // bound for the page, flushed once per main-loop turn
+    PageAnswers answers;  // bound for the page, flushed once per main-loop turn
+    WebKitWebView* watched = nullptr;  // identity only: the web view whose loads we follow
 
     BridgeView() { g_weak_ref_init(&webview, nullptr); }
     ~BridgeView() { g_weak_ref_clear(&webview); }
@@ -92,7 +93,7 @@ BridgeView* live_view(const std::shared_ptr<BridgeView>& view) {
 gboolean flush_scripts(gpointer data) {
     std::shared_ptr<BridgeView> view = static_cast<std::weak_ptr<BridgeView>*>(data)->lock();
     if (!view) return G_SOURCE_REMOVE;
-    std::vector<std::string> scripts = view->scripts.take();
+    std::vector<std::string> scripts = view->answers.take();
     WebKitWebView* webview = view->acquire();
     if (!webview) return G_SOURCE_REMOVE;  // the page went away; the answers have no one to go to
     for (const std::string& script : scripts)
@@ -102,10 +103,12 @@ gboolean flush_scripts(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-void evaluate_in(std::weak_ptr<BridgeView> weak, std::string script) {
-    on_main([weak = std::move(weak), script = std::move(script)]() mutable {
+// Runs script in the page, unless the document it is for has gone by then.
+void evaluate_in(std::weak_ptr<BridgeView> weak, PageAnswers::Document document, std::string script) {
+    on_main([weak = std::move(weak), document, script = std::move(script)]() mutable {
         std::shared_ptr<BridgeView> view = weak.lock();
-        if (!view || !view->scripts.add(std::move(script))) return;  // gone, or a flush is on its way
+        // Gone, for an old document, or a flush is on its way.
+        if (!view || view->answers.add(document, std::move(script)) != PageAnswers::Added::First) return;
         // The flush runs after what this loop turn still has to dispatch, so that answers
         // finishing in the same turn reach the page as one evaluation.
         g_idle_add_full(G_PRIORITY_DEFAULT, flush_scripts, new std::weak_ptr<BridgeView>(view),
@@ -132,6 +135,13 @@ const char* reason_phrase(int status) {
 }
 
 void finish(WebKitURISchemeRequest* request, IpcAnswer&& answer) {
+    if (answer.network_failure) {
+        // What the page sees when nothing answers at all.
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED, "Connection refused");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
     // The body moves into the stream: an answer can be tens of megabytes.
     auto* body = new std::string(std::move(answer.body));
     const gsize size = body->size();
@@ -169,12 +179,13 @@ IpcRequest ipc_scheme_request(WebKitURISchemeRequest* request) {
     return out;
 }
 
-// One POST on its way: its body is read in pieces, then parsed and dispatched. The body
-// stream is the engine's own object, so it is read only here on the main thread.
+// One POST whose headers passed: its body is read in pieces up to the cap, then parsed
+// and dispatched. The body stream is the engine's own object, so it is read only here on
+// the main thread.
 struct IpcCall {
     std::shared_ptr<BridgeView> view;
     std::shared_ptr<RequestRef> ref;
-    IpcRequest request;
+    IpcCallHead head;
     GInputStream* stream = nullptr;
     std::vector<std::string> pieces;  // joined on the worker: no main-loop turn copies it all
     std::size_t size = 0;
@@ -202,21 +213,21 @@ void parse_and_dispatch(std::shared_ptr<IpcCall> call) {
     const std::size_t size = call->size;
     std::weak_ptr<BridgeView> weak = call->view;
     std::shared_ptr<RequestRef> ref = call->ref;
-    auto request = std::make_shared<IpcRequest>(std::move(call->request));
+    if (!ipc_body_fits(size)) return ipc_sender(ref)(ipc_body_too_large());
+    auto head = std::make_shared<IpcCallHead>(std::move(call->head));
     auto pieces = std::make_shared<std::vector<std::string>>(std::move(call->pieces));
     call.reset();  // the stream and the request are released here, on the main thread
     parse_then<ParsedIpcCall>(
         size, work_places(),
-        [request, pieces] {
-            request->body.reserve(std::accumulate(pieces->begin(), pieces->end(), std::size_t(0),
-                                                  [](std::size_t n, const std::string& p) { return n + p.size(); }));
+        [head, pieces] {
+            std::string body;
+            body.reserve(std::accumulate(pieces->begin(), pieces->end(), std::size_t(0),
+                                         [](std::size_t n, const std::string& p) { return n + p.size(); }));
             for (std::string& piece : *pieces) {
-                request->body += piece;
+                body += piece;
                 std::string().swap(piece);
             }
-            ParsedIpcCall parsed = parse_ipc_call(*request);
-            std::string().swap(request->body);  // freed here, not on the main thread
-            return parsed;
+            return parse_ipc_call(std::move(*head), body);  // the body is freed here, not on the main thread
         },
         [weak, ref](ParsedIpcCall parsed) {
             std::shared_ptr<BridgeView> view = weak.lock();
@@ -226,6 +237,7 @@ void parse_and_dispatch(std::shared_ptr<IpcCall> call) {
 }
 
 void read_rest(std::shared_ptr<IpcCall> call);
+void watch_documents(const std::shared_ptr<BridgeView>& view, WebKitWebView* webview);
 
 void on_piece_read(GObject*, GAsyncResult* result, gpointer data) {
     std::unique_ptr<std::shared_ptr<IpcCall>> box(static_cast<std::shared_ptr<IpcCall>*>(data));
@@ -234,8 +246,9 @@ void on_piece_read(GObject*, GAsyncResult* result, gpointer data) {
     const gssize n = g_input_stream_read_finish(call->stream, result, nullptr);
     piece.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     call->size += piece.size();
-    if (n <= 0) {
-        call->pieces.pop_back();
+    // Past the cap nothing more is read: parse_and_dispatch answers the refusal.
+    if (n <= 0 || !ipc_body_fits(call->size)) {
+        if (n <= 0) call->pieces.pop_back();
         return parse_and_dispatch(std::move(call));
     }
     read_rest(std::move(call));
@@ -257,16 +270,18 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
     WebKitWebView* ours = view->acquire();
     if (!ours && requesting && webkit_web_view_get_user_content_manager(requesting) == view->content) {
         g_weak_ref_set(&view->webview, requesting);
+        watch_documents(view, requesting);
         ours = view->acquire();
     }
     const bool present = ours != nullptr;
     if (ours) g_object_unref(ours);
 
     auto ref = std::make_shared<RequestRef>(request);
+    // Method, web view, headers and key are settled before a byte of the body is read.
+    IpcHeadCheck checked = check_ipc_head(ipc_scheme_request(request), present, view->bridge->dispatcher());
+    if (IpcAnswer* answer = std::get_if<IpcAnswer>(&checked)) return ipc_sender(ref)(std::move(*answer));
     auto call = std::make_shared<IpcCall>();
-    call->request = ipc_scheme_request(request);
-    if (std::optional<IpcAnswer> early = ipc_early_answer(call->request.method, present))
-        return ipc_sender(ref)(std::move(*early));
+    call->head = std::move(std::get<IpcCallHead>(checked));
     call->view = view;
     call->ref = ref;
     call->stream = webkit_uri_scheme_request_get_http_body(request);
@@ -279,21 +294,34 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
         call->pieces.emplace_back(buffer.data(), static_cast<std::size_t>(n));
         call->size += call->pieces.back().size();
     }
+    if (!ipc_body_fits(call->size)) return parse_and_dispatch(std::move(call));
     if (!call->stream) return parse_and_dispatch(std::move(call));
     read_rest(std::move(call));
 }
 
 // --- script messages ----------------------------------------------------------------
 
-void parse_posted(std::weak_ptr<BridgeView> weak, std::string frame_url, std::size_t size,
-                  std::function<ParsedPostedCall()> parse) {
+// WebKitGTK does not say which frame posted a message (the web-process extension API
+// would, at the cost of a loadable module): every post counts as from an unnamed frame.
+// The subframes run none of the bridge's scripts, so only the top page holds the key.
+constexpr PostingFrame kPostingFrame = PostingFrame::Unknown;
+
+struct PostedFrom {
+    std::weak_ptr<BridgeView> view;
+    std::string frame_url;
+    PageAnswers::Document document = 0;  // the document that posted
+};
+
+void parse_posted(PostedFrom from, std::size_t size, std::function<ParsedPostedCall()> parse) {
     parse_then<ParsedPostedCall>(
-        size, work_places(), std::move(parse),
-        [weak, frame_url = std::move(frame_url)](ParsedPostedCall parsed) {
-            std::shared_ptr<BridgeView> view = weak.lock();
+        size, work_places(), std::move(parse), [from = std::move(from)](ParsedPostedCall parsed) {
+            std::shared_ptr<BridgeView> view = from.view.lock();
             if (!live_view(view)) return;  // the page went away while its message was read
-            dispatch_posted_message(std::move(parsed), frame_url, view->target, view->bridge->dispatcher(),
-                                    [weak](std::string script) { evaluate_in(weak, std::move(script)); });
+            dispatch_posted_message(std::move(parsed), from.frame_url, view->target, view->bridge->dispatcher(),
+                                    [weak = from.view, document = from.document](std::string script) {
+                                        evaluate_in(weak, document, std::move(script));
+                                    },
+                                    kPostingFrame);
         });
 }
 
@@ -311,8 +339,7 @@ struct MessageRead {
     JSCValue* piece_end = nullptr;
     JSCValue* substring = nullptr;
     double at = 0, end = 0;
-    std::weak_ptr<BridgeView> view;
-    std::string frame_url;
+    PostedFrom from;
     std::vector<std::string> pieces;
     std::size_t size = 0;
 
@@ -324,6 +351,11 @@ struct MessageRead {
 
 gboolean read_message_piece(gpointer data) {
     auto* read = static_cast<MessageRead*>(data);
+    if (!posted_message_may_fit(read->size)) {
+        // Past the cap nothing more is converted.
+        parse_posted(std::move(read->from), 0, [] { return posted_message_too_long(); });
+        return G_SOURCE_REMOVE;
+    }
     if (read->at < read->end) {
         JSCValue* b = jsc_value_function_call(read->piece_end, JSC_TYPE_VALUE, read->value, G_TYPE_DOUBLE, read->at,
                                               G_TYPE_DOUBLE, double(kMessageReadChunk), G_TYPE_DOUBLE, read->end,
@@ -346,7 +378,7 @@ gboolean read_message_piece(gpointer data) {
         return G_SOURCE_CONTINUE;
     }
     auto pieces = std::make_shared<std::vector<std::string>>(std::move(read->pieces));
-    parse_posted(read->view, std::move(read->frame_url), read->size, [pieces] {
+    parse_posted(std::move(read->from), read->size, [pieces] {
         std::string text;
         text.reserve(std::accumulate(pieces->begin(), pieces->end(), std::size_t(0),
                                      [](std::size_t n, const std::string& p) { return n + p.size(); }));
@@ -359,15 +391,19 @@ gboolean read_message_piece(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-// Starts a piecewise read of a long string value; false when it is short or not a string.
-bool read_long_message(JSCValue* value, std::weak_ptr<BridgeView> weak, std::string& frame_url) {
-    if (!jsc_value_is_string(value)) return false;
+// Starts a piecewise read of a long string value; false when it is short.
+bool read_long_message(JSCValue* value, PostedFrom& from) {
     // Ordinary messages are sized by reading the length property: compiling a script for
     // every message would cost more than the whole rest of the call.
     JSCValue* length = jsc_value_object_get_property(value, "length");
     const double length_units = length && jsc_value_is_number(length) ? jsc_value_to_double(length) : 0;
     if (length) g_object_unref(length);
     if (!parse_off_main(static_cast<std::size_t>(length_units))) return false;
+    // Each code unit is at least one byte of UTF-8: too long before any is converted.
+    if (!posted_message_may_fit(static_cast<std::size_t>(length_units))) {
+        parse_posted(std::move(from), 0, [] { return posted_message_too_long(); });
+        return true;
+    }
     JSCContext* context = jsc_value_get_context(value);
     JSCValue* string_end = jsc_context_evaluate(context, kStringEnd, -1);
     JSCValue* end = string_end ? jsc_value_function_call(string_end, JSC_TYPE_VALUE, value, G_TYPE_NONE) : nullptr;
@@ -381,8 +417,7 @@ bool read_long_message(JSCValue* value, std::weak_ptr<BridgeView> weak, std::str
     if (!read->piece_end || !read->substring) return false;
     read->value = JSC_VALUE(g_object_ref(value));
     read->end = units;
-    read->view = std::move(weak);
-    read->frame_url = std::move(frame_url);
+    read->from = std::move(from);
     g_idle_add_full(G_PRIORITY_DEFAULT, read_message_piece, read.release(),
                     +[](gpointer data) { delete static_cast<MessageRead*>(data); });
     return true;
@@ -395,13 +430,31 @@ void on_script_message(WebKitUserContentManager*, JSCValue* value, gpointer data
     // WebKitGTK tells which web view posted but not which frame; the subframes have no
     // bridge, so the main frame's URL is the posting page's.
     const char* uri = webkit_web_view_get_uri(webview);
-    std::string frame_url = uri ? uri : "";
+    PostedFrom from{view, uri ? uri : "", view->answers.document()};
     g_object_unref(webview);
-    if (read_long_message(value, view, frame_url)) return;
+    // Anything but a string cannot be the endpoint's JSON, and converting it could make a
+    // string of any length: it fails to parse like bad text.
+    if (!jsc_value_is_string(value)) {
+        parse_posted(std::move(from), 0, [] { return parse_posted_call(""); });
+        return;
+    }
+    if (read_long_message(value, from)) return;
     std::shared_ptr<gchar> text(jsc_value_to_string(value), g_free);
     const std::size_t size = text ? std::strlen(text.get()) : 0;
-    parse_posted(view, std::move(frame_url), size,
+    parse_posted(std::move(from), size,
                  [text, size] { return parse_posted_call(std::string_view(text ? text.get() : "", size)); });
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event == WEBKIT_LOAD_COMMITTED) static_cast<ViewHandle*>(data)->view->answers.document_changed();
+}
+
+// Answers are for the document that asked: follow the main frame's commits.
+void watch_documents(const std::shared_ptr<BridgeView>& view, WebKitWebView* webview) {
+    if (view->watched == webview) return;
+    view->watched = webview;
+    g_signal_connect_data(webview, "load-changed", G_CALLBACK(on_load_changed), new ViewHandle{view},
+                          +[](gpointer data, GClosure*) { free_view_handle(data); }, GConnectFlags(0));
 }
 
 // The web view is created after phase one; it becomes the window's child.
@@ -411,6 +464,7 @@ void on_window_child(GObject* window, GParamSpec*, gpointer data) {
     if (!child || !WEBKIT_IS_WEB_VIEW(child)) return;
     if (webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(child)) != view->content) return;
     g_weak_ref_set(&view->webview, child);
+    watch_documents(view, WEBKIT_WEB_VIEW(child));
     // The web view's event hooks are installed right after it becomes the child; the
     // sink is registered once they exist, before any native event can arrive.
     g_idle_add_full(
@@ -441,7 +495,10 @@ void install_bridge(WebViewHost& host) {
     view->bridge = &bridge;
     view->target = DispatchTarget{host.window_label, host.webview_label};
     view->content = host.content;
-    if (host.webview) g_weak_ref_set(&view->webview, host.webview);
+    if (host.webview) {
+        g_weak_ref_set(&view->webview, host.webview);
+        watch_documents(view, host.webview);
+    }
     views_by_label()[host.webview_label] = view;
 
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(host.context);
@@ -481,7 +538,7 @@ void emit_event(std::string_view webview_label, std::string_view event, const nl
     std::shared_ptr<BridgeView> view = it->second.lock();
     if (!view) return;
     std::optional<std::string> script = view->bridge->events().emit_event(webview_label, event, payload);
-    if (script) evaluate_in(view, std::move(*script));
+    if (script) evaluate_in(view, view->answers.document(), std::move(*script));
 }
 
 }  // namespace vantoro::gtk

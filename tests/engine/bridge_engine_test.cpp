@@ -124,9 +124,13 @@ TEST(BridgeEngine, raw_ipc_requests_from_page_js) {
         EXPECT_EQ(e.js(raw_ipc("{ method: 'POST', body: '{}', headers: { " + kCallHeaders +
                                ", 'Vantoro-Invoke-Key': " + nlohmann::json(key).dump() + " } }")),
                   nlohmann::json::array({200, nlohmann::json(kPrintRefusal).dump(), "error"}));
+        // A wrong key fails as an endpoint that is not there at all fails.
+        const nlohmann::json unreachable =
+            e.js("return await fetch('http://127.0.0.1:1/').then(() => 'answered', (e) => 'failed: ' + e)");
+        EXPECT_EQ(unreachable, "failed: TypeError: Load failed");
         EXPECT_EQ(e.js(raw_ipc("{ method: 'POST', body: '{}', headers: { " + kCallHeaders +
                                ", 'Vantoro-Invoke-Key': 'not-the-key-00000000' } }")),
-                  "no answer");
+                  unreachable);
     });
     EXPECT_EQ(run.exit_code, 0);
     const std::string key = take_back(key_file);
@@ -153,8 +157,9 @@ TEST(BridgeEngine, blocked_scheme_falls_back_to_the_message_path) {
                        "return [answer, warnings.length, warnings.length && warnings[0].includes('message path')]"),
                   nlohmann::json::array({"Command my_command not allowed by ACL", 1, true}));
         EXPECT_EQ(e.js(settle("window.print()")), refused(kPrintRefusal));
-        // Posted straight to the message path: a wrong key gets no answer, an unreadable
-        // message a console error carrying the parser's message.
+        // Posted straight to the message path: a wrong key gets no answer. WebKitGTK does
+        // not say which frame posted, so an unreadable message is not reported in the page
+        // (it could be a subframe's): one line on standard error instead.
         EXPECT_EQ(e.js("const id = window.__VANTORO_BRIDGE__.transformCallback(() => {});"
                        "let answered = false;"
                        "const err = window.__VANTORO_BRIDGE__.transformCallback(() => { answered = true; });"
@@ -165,13 +170,14 @@ TEST(BridgeEngine, blocked_scheme_falls_back_to_the_message_path) {
         EXPECT_EQ(e.js("const seen = []; const original = console.error;"
                        "console.error = (...args) => seen.push(args);"
                        "window.ipc.postMessage('{not json');"
-                       "for (let i = 0; i < 100 && !seen.length; ++i) await new Promise((r) => setTimeout(r, 20));"
+                       "await new Promise((r) => setTimeout(r, 500));"
                        "console.error = original;"
-                       "return seen.length === 1 && typeof seen[0][0] === 'string' && seen[0][0].includes('parse error')"),
-                  true);
+                       "return seen.length"),
+                  0);
     });
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_NE(run.stderr_text.find("wrong invoke key"), std::string::npos);
+    EXPECT_NE(run.stderr_text.find("ignored a posted message that is not a bridge call"), std::string::npos);
 }
 
 TEST(BridgeEngine, drag_region_mousedown_is_suppressed_but_buttons_are_left_alone) {

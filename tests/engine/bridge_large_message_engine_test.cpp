@@ -18,7 +18,8 @@ TEST(BridgeLargeMessage, long_posted_calls_arrive_unchanged) {
     EngineRun run = run_engine(options, [&](Engine& e) {
         const std::string key = nlohmann::json(e.shell().invoke_key).dump();
         // The refusal names the command, so it shows the text the shell read. The first
-        // pair straddles the first piece edge ({"cmd":" is 8 code units).
+        // pair straddles the first piece edge ({"cmd":" is 8 code units); the whole
+        // message, some 1.9 MB of UTF-8 in 1.4 million code units, stays under the cap.
         EXPECT_EQ(e.js("const B = window.__VANTORO_BRIDGE__;"
                        "const post = (cmd, tail) => new Promise((resolve) => {"
                        "  const ok = B.transformCallback(() => resolve('success'), true);"
@@ -26,7 +27,7 @@ TEST(BridgeLargeMessage, long_posted_calls_arrive_unchanged) {
                        "  window.ipc.postMessage(JSON.stringify({ cmd, callback: ok, error: err,"
                        "    invokeKey: " + key + " }) + tail);"
                        "});"
-                       "const cmd = 'a'.repeat((1 << 20) - 9) + '\\u{1F600}' + '\\u00e9\\u20ac\\u{10348}'.repeat(400000)"
+                       "const cmd = 'a'.repeat((1 << 20) - 9) + '\\u{1F600}' + '\\u00e9\\u20ac\\u{10348}'.repeat(90000)"
                        "  + 'z';"
                        "const results = [];"
                        "for (const tail of ['', '\\u0000 not json']) {"

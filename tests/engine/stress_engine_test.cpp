@@ -296,7 +296,7 @@ TEST_F(Stress, bridge_invokes_sequential_and_64_in_flight_are_all_refused) {
     EXPECT_FALSE(run.body_failed);
 }
 
-TEST_F(Stress, wrong_invoke_keys_get_no_answer_and_one_line_each) {
+TEST_F(Stress, wrong_invoke_keys_fail_as_no_endpoint_and_are_reported_throttled) {
     HttpServer server;
     server.html("/", "<!doctype html><title>keys</title>");
     const std::string key_file = make_temp_dir() + "/key";
@@ -312,10 +312,10 @@ TEST_F(Stress, wrong_invoke_keys_get_no_answer_and_one_line_each) {
                        "    'Vantoro-Invoke-Key': key } }).then(() => 'answered', () => 'failed'));"
                        "}"
                        "const outcome = await Promise.race([Promise.all(calls),"
-                       "  new Promise((r) => setTimeout(() => r('no answer'), 3000))]);"
-                       "return outcome",
+                       "  new Promise((r) => setTimeout(() => r('not all settled'), 20000))]);"
+                       "return Array.isArray(outcome) ? [...new Set(outcome)] : outcome",
                        30),
-                  "no answer");
+                  json::array({"failed"}));
         // The right key is answered at once afterwards.
         const gint64 start = g_get_monotonic_time();
         EXPECT_EQ(e.js(settle("window.__VANTORO_BRIDGE__.invoke('my_command')")), json({{"err", kRefusal}}));
@@ -329,7 +329,10 @@ TEST_F(Stress, wrong_invoke_keys_get_no_answer_and_one_line_each) {
     EXPECT_EQ(run.exit_code, 0);
     const std::string key = take_back(key_file);
     ASSERT_FALSE(key.empty());
-    EXPECT_EQ(count_of(run.stderr_text, "wrong invoke key"), std::size_t(kWrongKeyRequests));
+    // The first at once, then at most one summary a second.
+    const std::size_t lines = count_of(run.stderr_text, "wrong invoke key");
+    EXPECT_GE(lines, 1u);
+    EXPECT_LE(lines, 40u);
     EXPECT_EQ(run.stderr_text.find(key), std::string::npos);
     EXPECT_EQ(run.stderr_text.find("wrong-key-"), std::string::npos);
 }
@@ -346,19 +349,20 @@ TEST_F(Stress, huge_deep_and_malformed_bodies_get_clean_errors) {
             "  headers: Object.assign({ 'Content-Type': 'application/json', 'Vantoro-Callback': '1',"
             "    'Vantoro-Error': '2', 'Vantoro-Invoke-Key': " + key + " }, headers) })"
             "  .then(async (r) => [r.status, (await r.text()).slice(0, 80)], (e) => 'failed: ' + e);";
-        // 64 MiB of JSON: parsed and refused like any call.
-        EXPECT_EQ(e.js(raw + "return await raw(JSON.stringify({ s: 'x'.repeat(64 << 20) }))", 60),
-                  json::array({200, json(kRefusal).dump()}));
+        const json too_large = json::array({500, "the request body is larger than 2097152 bytes"});
+        // 64 MiB of JSON: past the cap, refused without being read further.
+        EXPECT_EQ(e.js(raw + "return await raw(JSON.stringify({ s: 'x'.repeat(64 << 20) }))", 60), too_large);
         probe.step("64 MiB JSON body");
-        // 100,000-deep nesting: parsed without recursion, refused.
+        // 100,000-deep nesting: refused before parsing.
         EXPECT_EQ(e.js(raw + "return await raw('['.repeat(100000) + ']'.repeat(100000))", 60),
-                  json::array({200, json(kRefusal).dump()}));
+                  json::array({500, "JSON nested deeper than 128 levels"}));
         probe.step("100,000-deep JSON body");
-        // Malformed JSON of 64 MiB: a parse error answer.
-        const json bad = e.js(raw + "return await raw('{\"s\": \"' + 'x'.repeat(64 << 20))", 60);
-        ASSERT_TRUE(bad.is_array()) << bad;
-        EXPECT_EQ(bad[0], 500);
-        probe.step("64 MiB malformed JSON body");
+        // Malformed JSON of 64 MiB: past the cap as well.
+        EXPECT_EQ(e.js(raw + "return await raw('{\"s\": \"' + 'x'.repeat(64 << 20))", 60), too_large);
+        // 2 MiB of JSON: parsed and refused like any call.
+        EXPECT_EQ(e.js(raw + "return await raw(JSON.stringify({ s: 'x'.repeat((2 << 20) - 16) }))", 60),
+                  json::array({200, json(kRefusal).dump()}));
+        probe.step("64 MiB malformed and 2 MiB JSON bodies");
         // Bytes 0x80-0xFF in every header (not UTF-8 on the wire).
         EXPECT_EQ(e.js(raw + "return await raw('{}', { 'Content-Type': '\\xff\\xfe', 'Vantoro-Callback': '\\xc3',"
                              " 'Vantoro-Error': '\\x80', 'X-Other': '\\xff' })"),
@@ -366,27 +370,33 @@ TEST_F(Stress, huge_deep_and_malformed_bodies_get_clean_errors) {
         EXPECT_EQ(e.js(raw + "return await raw('{}', { 'Vantoro-Invoke-Key': '\\xff\\xff' })"),
                   json::array({500, "the invoke key header value must be a string"}));
         probe.step("malformed UTF-8 headers");
-        // A 64 MiB posted message that is not JSON: the console error, in the page.
-        EXPECT_EQ(e.js("const seen = []; const original = console.error;"
+        // 64 MiB posted messages, one not JSON and one a call: past the cap, ignored (the
+        // engine does not say which frame posted, so nothing is reported in the page).
+        EXPECT_EQ(e.js("const B = window.__VANTORO_BRIDGE__;"
+                       "const seen = []; const original = console.error;"
                        "console.error = (m) => seen.push(String(m).slice(0, 40));"
+                       "let answered = false;"
+                       "const ok = B.transformCallback(() => { answered = true; }, true);"
                        "window.ipc.postMessage('{' + 'x'.repeat(64 << 20));"
-                       "while (!seen.length) await new Promise((r) => setTimeout(r, 10));"
-                       "console.error = original; return seen.length",
+                       "window.ipc.postMessage(JSON.stringify({ cmd: 'my_command', callback: ok, error: ok,"
+                       "  payload: { s: 'y'.repeat(64 << 20) }, invokeKey: " + key + " }));"
+                       "await new Promise((r) => setTimeout(r, 2000));"
+                       "console.error = original; return [seen.length, answered]",
                        60),
-                  1);
-        probe.step("64 MiB malformed posted message");
-        // A 64 MiB posted message that is a call: refused through its error callback.
+                  json::array({0, false}));
+        probe.step("64 MiB posted messages");
+        // A 2 MiB posted call: refused through its error callback.
         EXPECT_EQ(e.js("const B = window.__VANTORO_BRIDGE__;"
                        "const got = new Promise((resolve) => {"
                        "  const ok = B.transformCallback(() => resolve('success'), true);"
                        "  const err = B.transformCallback((v) => resolve(v), true);"
                        "  window.ipc.postMessage(JSON.stringify({ cmd: 'my_command', callback: ok, error: err,"
-                       "    payload: { s: 'y'.repeat(64 << 20) }, invokeKey: " + key + " }));"
+                       "    payload: { s: 'y'.repeat((2 << 20) - 200) }, invokeKey: " + key + " }));"
                        "});"
                        "return await got",
                        60),
                   kRefusal);
-        probe.step("64 MiB posted call");
+        probe.step("2 MiB posted call");
         // Still serving.
         EXPECT_EQ(e.js(settle("window.__VANTORO_BRIDGE__.invoke('my_command')")), json({{"err", kRefusal}}));
         EXPECT_EQ(e.js("return (await fetch('vantoro://localhost/')).status"), 200);

@@ -48,5 +48,21 @@ TEST(ScriptBatch, only_answer_calls_count_as_answers) {
     EXPECT_TRUE(is_answer_script(answer(1, "1")));
 }
 
+// A page that asked and then navigated must not get its answers in the next document.
+TEST(PageAnswers, answers_for_a_document_that_has_gone_are_dropped) {
+    PageAnswers page;
+    const PageAnswers::Document first = page.document();
+    EXPECT_EQ(page.add(first, answer(1, "1")), PageAnswers::Added::First);
+    EXPECT_EQ(page.add(first, answer(2, "2")), PageAnswers::Added::Queued);
+    page.document_changed();  // queued, not yet evaluated
+    const PageAnswers::Document second = page.document();
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(page.take().empty());
+    EXPECT_EQ(page.add(first, answer(3, "3")), PageAnswers::Added::Dropped);  // still to come
+    EXPECT_TRUE(page.take().empty());
+    EXPECT_EQ(page.add(second, answer(4, "4")), PageAnswers::Added::First);
+    EXPECT_EQ(page.take(), std::vector<std::string>{answer(4, "4")});
+}
+
 }  // namespace
 }  // namespace vantoro

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bridge/command_groups.h"
+#include "bridge/input_limits.h"
 
 namespace vantoro {
 namespace {
@@ -218,11 +219,101 @@ TEST_F(IpcEndpoint, refusal_is_a_200_error_answer) {
     expect_cors(*a);
 }
 
-TEST_F(IpcEndpoint, wrong_invoke_key_gets_no_answer) {
+// A refused request still ends: the engine would otherwise hold it for the page's life.
+TEST_F(IpcEndpoint, wrong_invoke_key_is_a_bare_network_failure_decided_before_the_body) {
+    const std::string deep = std::string(100000, '[');
+    for (const std::string& body : {std::string(R"({"a":1})"), deep, std::string(kMaxRequestBytes + 1, ' ')}) {
+        IpcRequest r = good_post();
+        r.headers.set("Vantoro-Invoke-Key", "wrong-key-wrong-key-");
+        r.body = body;
+        bool read = false;
+        std::optional<IpcAnswer> out;
+        handle_ipc_request(
+            r, [&]() -> std::optional<std::string> { read = true; return r.body; }, &target, dispatcher,
+            [&](IpcAnswer a) { out = std::move(a); });
+        ASSERT_TRUE(out);
+        EXPECT_TRUE(out->network_failure);
+        EXPECT_EQ(out->status, 0);
+        EXPECT_TRUE(out->headers.items().empty());
+        EXPECT_TRUE(out->body.empty());
+        EXPECT_FALSE(read) << "the body of a wrong-key request was read";
+    }
+    EXPECT_EQ(log.size(), 3u);
+}
+
+// The order of the checks: what each request gets, and whether its body was read.
+TEST_F(IpcEndpoint, checks_run_in_order_and_the_body_is_read_last) {
+    struct Row {
+        const char* name;
+        const char* method;
+        bool target;
+        const char* key;  // null: the header is left out
+        std::string body;
+        int status;  // 0: network failure
+        bool read;
+        std::string message;  // a prefix of the answer's body
+    };
+    const std::string deep = std::string(kMaxJsonDepth + 1, '[') + std::string(kMaxJsonDepth + 1, ']');
+    const std::string deepest_allowed = std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']');
+    const std::string long_body = "\"" + std::string(kMaxRequestBytes, 'x') + "\"";
+    const std::vector<Row> rows = {
+        {"GET", "GET", true, kKey.c_str(), "{}", 405, false, "only POST"},
+        {"web view gone", "POST", false, "wrong", "{}", 500, false, "failed to acquire"},
+        {"key header missing", "POST", true, nullptr, "{}", 500, false, "missing Vantoro-Invoke-Key"},
+        {"wrong key", "POST", true, "wrong", "{}", 0, false, ""},
+        {"too deep", "POST", true, kKey.c_str(), deep, 500, true, "JSON nested deeper than 128 levels"},
+        {"deepest allowed", "POST", true, kKey.c_str(), deepest_allowed, 200, true, R"("Command)"},
+        {"too long", "POST", true, kKey.c_str(), long_body, 500, true, "the request body is larger than 2097152"},
+        {"longest allowed", "POST", true, kKey.c_str(), long_body.substr(2), 500, true, "[json.exception"},
+    };
+    for (const Row& row : rows) {
+        IpcRequest r = good_post();
+        r.method = row.method;
+        if (row.key) r.headers.set("Vantoro-Invoke-Key", row.key);
+        else {
+            BridgeHeaders kept;
+            for (const auto& [n, v] : r.headers.items())
+                if (n != "Vantoro-Invoke-Key") kept.add(n, v);
+            r.headers = kept;
+        }
+        bool read = false;
+        std::optional<IpcAnswer> out;
+        handle_ipc_request(
+            r, [&]() -> std::optional<std::string> { read = true; return row.body; }, row.target ? &target : nullptr,
+            dispatcher, [&](IpcAnswer a) { out = std::move(a); });
+        ASSERT_TRUE(out) << row.name;
+        EXPECT_EQ(out->network_failure, row.status == 0) << row.name;
+        EXPECT_EQ(out->status, row.status) << row.name;
+        EXPECT_TRUE(out->body.starts_with(row.message)) << row.name << ": " << out->body.substr(0, 80);
+        EXPECT_EQ(read, row.read) << row.name;
+    }
+}
+
+TEST_F(IpcEndpoint, a_body_the_reader_stopped_at_the_cap_is_refused_like_a_parse_error) {
+    auto a = std::optional<IpcAnswer>();
+    handle_ipc_request(
+        good_post(), []() -> std::optional<std::string> { return std::nullopt; }, &target, dispatcher,
+        [&](IpcAnswer answer) { a = std::move(answer); });
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->status, 500);
+    EXPECT_EQ(*a->headers.find("Content-Type"), "text/plain");
+    EXPECT_EQ(a->body, "the request body is larger than 2097152 bytes");
+    expect_cors(*a);
+    EXPECT_TRUE(ipc_body_fits(kMaxRequestBytes));
+    EXPECT_FALSE(ipc_body_fits(kMaxRequestBytes + 1));
+}
+
+// A command that drops its responder must not leave the request with the engine.
+TEST_F(IpcEndpoint, a_dropped_responder_finishes_the_request_as_a_network_failure) {
+    Dispatcher local{kKey, table, "vantoro", "localhost", [](std::string_view) {}};
+    local.set_app_handler([](BridgeRequest&, BridgeResponder&) { return true; });  // takes it, never answers
     IpcRequest r = good_post();
-    r.headers.set("Vantoro-Invoke-Key", "wrong-key-wrong-key-");
-    EXPECT_FALSE(handle(r, &target));
-    EXPECT_EQ(log.size(), 1u);
+    r.path = "/greet";
+    r.headers.set("Origin", "vantoro://localhost");
+    std::vector<IpcAnswer> out;
+    handle_ipc_request(r, &target, local, [&](IpcAnswer a) { out.push_back(std::move(a)); });
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_TRUE(out[0].network_failure);
 }
 
 TEST(IpcAnswer, success_kinds_set_kind_and_type) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bridge/command_groups.h"
+#include "bridge/input_limits.h"
 #include "support/percent_encoding.h"
 #include "tests/support/js_literal_reader.h"
 
@@ -99,6 +100,16 @@ TEST(PostedMessage, parse_rows) {
         {R"({"cmd":"c","callback":1,"error":2,"options":{"customProtocolIpcBlocked":"yes"},"invokeKey":"k"})",
          "field options.customProtocolIpcBlocked must be a boolean"},
         {R"({"cmd":"c","callback":1,"error":2})", "missing field invokeKey"},
+        // The caps: the whole text at most kMaxRequestBytes, nesting at most kMaxJsonDepth.
+        {R"({"cmd":"c","callback":1,"error":2,"invokeKey":"k","payload":")" + std::string(kMaxRequestBytes, 'x') +
+             R"("})",
+         "the message is longer than 2097152 bytes"},
+        {R"({"cmd":"c","callback":1,"error":2,"invokeKey":"k","payload":)" + std::string(kMaxJsonDepth, '[') +
+             std::string(kMaxJsonDepth, ']') + "}",
+         "JSON nested deeper than 128 levels"},
+        {R"({"cmd":"c","callback":1,"error":2,"invokeKey":"k","payload":)" + std::string(kMaxJsonDepth - 1, '[') +
+             std::string(kMaxJsonDepth - 1, ']') + "}",
+         ""},
     };
     for (const Row& row : rows) {
         Result<PostedMessage> m = parse_posted_message(row.text);
@@ -122,9 +133,11 @@ struct Endpoint {
     std::vector<std::string> log;
     Dispatcher dispatcher{kKey, table, "vantoro", "localhost", [this](std::string_view l) { log.emplace_back(l); }};
     Endpoint() { register_builtin_groups(dispatcher, channels); }
-    std::vector<std::string> post(const std::string& text, const std::string& frame = "https://app.vantoro.tech/") {
+    std::vector<std::string> post(const std::string& text, const std::string& frame = "https://app.vantoro.tech/",
+                                  PostingFrame from = PostingFrame::Main) {
         std::vector<std::string> scripts;
-        handle_posted_message(text, frame, {"main", "main"}, dispatcher, [&](std::string s) { scripts.push_back(s); });
+        handle_posted_message(
+            text, frame, {"main", "main"}, dispatcher, [&](std::string s) { scripts.push_back(s); }, from);
         return scripts;
     }
 };
@@ -151,6 +164,43 @@ TEST(MessageEndpoint, answers_refusals_and_silences) {
     ASSERT_TRUE(bad[0].starts_with("console.error(\""));
     const std::string argument = bad[0].substr(14, bad[0].size() - 15);
     EXPECT_NE(nlohmann::json::parse(argument).get<std::string>().find("parse error"), std::string::npos);
+}
+
+// Only the main frame's posts are answered, and only the main frame hears that its post
+// could not be read: a subframe's text never becomes a script in the top page.
+TEST(MessageEndpoint, what_each_posting_frame_gets) {
+    struct Row {
+        const char* name;
+        PostingFrame frame;
+        bool call_answered;
+        bool unreadable_reported_in_page;
+    };
+    const std::vector<Row> rows = {
+        {"main", PostingFrame::Main, true, true},
+        {"subframe", PostingFrame::Subframe, false, false},
+        {"unnamed", PostingFrame::Unknown, true, false},
+    };
+    for (const Row& row : rows) {
+        Endpoint e;
+        const auto frame = "https://app.vantoro.tech/";
+        EXPECT_EQ(e.post(message("plugin:webview|print", kKey), frame, row.frame).size(), row.call_answered ? 1u : 0u)
+            << row.name;
+        EXPECT_EQ(e.post("{oops", frame, row.frame).size(), row.unreadable_reported_in_page ? 1u : 0u) << row.name;
+        EXPECT_EQ(e.post(std::string(kMaxRequestBytes + 1, ' '), frame, row.frame).size(),
+                  row.unreadable_reported_in_page ? 1u : 0u)
+            << row.name;
+        EXPECT_TRUE(e.post(message("plugin:webview|print", "wrong"), frame, row.frame).empty()) << row.name;
+        EXPECT_EQ(e.log.size(), row.frame == PostingFrame::Subframe ? 0u : 1u) << row.name;
+    }
+    EXPECT_FALSE(accept_post(PostingFrame::Subframe));
+}
+
+TEST(MessageEndpoint, a_message_too_long_to_read_is_reported_like_a_parse_error) {
+    const ParsedPostedCall refused = posted_message_too_long();
+    ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+    EXPECT_EQ(std::get<std::string>(refused), render_console_error("the message is longer than 2097152 bytes"));
+    EXPECT_TRUE(posted_message_may_fit(kMaxRequestBytes));
+    EXPECT_FALSE(posted_message_may_fit(kMaxRequestBytes + 1));
 }
 
 }  // namespace

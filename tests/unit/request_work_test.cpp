@@ -100,7 +100,7 @@ TEST(RequestWork, large_calls_answer_as_the_inline_endpoints_do) {
         std::optional<IpcAnswer> inline_answer, pooled;
         handle_ipc_request(call, &target, dispatcher, [&](IpcAnswer a) { inline_answer = std::move(a); });
         parse_then<ParsedIpcCall>(
-            call.body.size(), main.places(pool), [&] { return parse_ipc_call(call); },
+            call.body.size(), main.places(pool), [&] { return parse_ipc_call(*parse_ipc_head(call), call.body); },
             [&](ParsedIpcCall p) {
                 dispatch_ipc_request(std::move(p), target, dispatcher, [&](IpcAnswer a) { pooled = std::move(a); });
             });

@@ -83,6 +83,7 @@ enum : NSStringEncoding { NSUTF8StringEncoding = 4 };
 - (instancetype)initWithBytes:(const void*)bytes length:(NSUInteger)len encoding:(NSStringEncoding)encoding;
 - (NSData*)dataUsingEncoding:(NSStringEncoding)encoding;
 - (BOOL)isEqualToString:(NSString*)aString;
+@property(readonly) NSUInteger length;
 @end
 
 @interface NSNumber : NSObject
@@ -149,12 +150,13 @@ enum : NSStringEncoding { NSUTF8StringEncoding = 4 };
 @end
 
 @interface NSError : NSObject
++ (instancetype)errorWithDomain:(NSString*)domain code:(NSInteger)code userInfo:(NSDictionary*)dict;
 @property(readonly, copy) NSString* domain;
 @property(readonly) NSInteger code;
 @property(readonly, copy) NSString* localizedDescription;
 @end
 
-enum : NSInteger { NSURLErrorCancelled = -999 };
+enum : NSInteger { NSURLErrorCancelled = -999, NSURLErrorCannotConnectToHost = -1004 };
 
 typedef NS_ENUM(NSUInteger, NSSearchPathDirectory){NSDownloadsDirectory = 15};
 typedef NS_OPTIONS(NSUInteger, NSSearchPathDomainMask){NSUserDomainMask = 1};
