@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shell/zoom_script.h"
+
 namespace vantoro {
 
 std::uint32_t style_mask(const WindowDefinition& def) {
@@ -52,6 +54,7 @@ WindowPlan plan_window(const WindowDefinition& def, const std::optional<MonitorI
                        const std::string& app_scheme_root) {
     WindowPlan plan;
     plan.label = def.label;
+    plan.webview_label = def.label;
     plan.title = def.title;
     const Point size = clamped_size(def);
     plan.width = size.x;
@@ -72,10 +75,14 @@ WindowPlan plan_window(const WindowDefinition& def, const std::optional<MonitorI
     plan.closable = def.closable;
     plan.minimizable = def.minimizable;
     plan.maximizable = def.maximizable;
+    plan.visible = def.visible;
+    plan.focus = def.focus;
     plan.theme = def.theme;
     plan.url = initial_url(def, app_scheme_root);
     plan.drag_drop_enabled = def.drag_drop_enabled;
-    plan.zoom_hotkeys_enabled = def.zoom_hotkeys_enabled;
+    plan.accept_first_mouse = def.accept_first_mouse;
+    plan.allow_link_preview = def.allow_link_preview;
+    plan.zoom_script = zoom_script(def);
     return plan;
 }
 

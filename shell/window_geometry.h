@@ -25,9 +25,11 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
-// Everything a back end needs to create one window, already decided.
+// Everything a back end needs to create one window and its web view, already decided: a
+// back end reads no window definition.
 struct WindowPlan {
     std::string label;
+    std::string webview_label;  // the web view's own label, the window's in this shell
     std::string title;
     double width = 0, height = 0;  // content size, points
     std::optional<double> min_width, min_height, max_width, max_height;
@@ -36,10 +38,12 @@ struct WindowPlan {
     std::uint32_t style_mask = 0;
     bool resizable = true, decorations = true, closable = true, minimizable = true, maximizable = true;
     bool visible = true, focus = true;
-    std::optional<Theme> theme;
-    std::string url;  // the first request of the web view
+    std::optional<Theme> theme;  // the whole application's appearance, when set
+    std::string url;             // the first request of the web view
     bool drag_drop_enabled = true;
-    bool zoom_hotkeys_enabled = false;
+    bool accept_first_mouse = false;  // a click on an inactive window also reaches the page
+    bool allow_link_preview = true;
+    std::optional<std::string> zoom_script;  // document start, main frame; none with zoom keys off
 };
 
 // Style-mask bits of the platform's titled window.

@@ -22,17 +22,10 @@
 #import "shell/cocoa/cocoa_webview.h"
 #import "shell/cocoa/cocoa_window_delegate.h"
 #include "shell/cocoa/cocoa_strings.h"
-#include "shell/zoom_script.h"
 
 namespace vantoro::cocoa {
 
 namespace {
-
-const WindowDefinition* definition_for(const Shell& shell, const std::string& label) {
-    for (const WindowDefinition& def : shell.context.config.app.windows)
-        if (def.label == label) return &def;
-    return nullptr;
-}
 
 NSRect ns_rect(const Rect& r) { return NSMakeRect(r.x, r.y, r.width, r.height); }
 
@@ -183,7 +176,6 @@ Result<WindowId> CocoaBackend::create_window(const WindowPlan& plan) {
     if (![NSThread isMainThread]) return make_error("windows can only be created on the main thread");
     Impl& impl = *impl_;
     Shell& shell = *impl.shell;
-    const WindowDefinition* def = definition_for(shell, plan.label);
 
     auto w = std::make_unique<Impl::Window>();
     w->id = impl.next_id++;
@@ -228,7 +220,7 @@ Result<WindowId> CocoaBackend::create_window(const WindowPlan& plan) {
     // The web view: scheme handlers, bridge and scripts go into the configuration before
     // the view exists, so they are there for its first request.
     Poster post = impl.loop->poster();
-    const DispatchTarget target{plan.label, plan.label};
+    const DispatchTarget target{plan.label, plan.webview_label};
     VantoroIpcSchemeHandler* ipc = [[VantoroIpcSchemeHandler alloc] initWithBridge:impl.bridge
                                                                             target:target
                                                                               post:post];
@@ -245,9 +237,8 @@ Result<WindowId> CocoaBackend::create_window(const WindowPlan& plan) {
     parts.ipc_scheme_name = ns_string(kIpcScheme);
     parts.messages = messages;
     parts.message_handler_name = kVantoroMessageHandlerName;
-    parts.scripts = bridge_startup_scripts(shell, plan.label, plan.label);
-    if (def)
-        if (std::optional<std::string> zoom = zoom_script(*def)) parts.scripts.push_back(*zoom);
+    parts.scripts = bridge_startup_scripts(shell, plan.label, plan.webview_label);
+    if (plan.zoom_script) parts.scripts.push_back(*plan.zoom_script);
     WKWebViewConfiguration* configuration = make_webview_configuration(parts);
 
     NSView* container = [[NSView alloc] initWithFrame:NSMakeRect(0, 0, plan.width, plan.height)];
@@ -272,7 +263,7 @@ Result<WindowId> CocoaBackend::create_window(const WindowPlan& plan) {
     };
     w->hooks->crashes = std::make_unique<CrashReloader>(w->hooks->delays, [weak] { [weak reload]; });
     webview.hooks = w->hooks.get();
-    [webview applyDefinition:def];
+    [webview applyPlan:plan];
 
     w->navigation = [VantoroNavigationDelegate new];
     w->ui = [VantoroUIDelegate new];

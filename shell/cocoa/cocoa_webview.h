@@ -15,7 +15,7 @@
 #include "shell/crash_reload.h"
 #include "shell/drag.h"
 #include "shell/early_scripts.h"
-#include "shell/window_definition.h"
+#include "shell/window_geometry.h"
 
 namespace vantoro::cocoa {
 
@@ -57,6 +57,6 @@ WKWebViewConfiguration* make_webview_configuration(const WebViewParts& parts);
 @property(nonatomic) vantoro::cocoa::WebViewHooks* hooks;  // not owned; null once torn down
 @property(nonatomic) BOOL dragDropEnabled;
 @property(nonatomic) BOOL acceptsFirstMouseClick;
-// Applies the definition's view settings and starts tracking the effective appearance.
-- (void)applyDefinition:(const vantoro::WindowDefinition*)definition;
+// Applies the plan's view settings and starts tracking the effective appearance.
+- (void)applyPlan:(const vantoro::WindowPlan&)plan;
 @end

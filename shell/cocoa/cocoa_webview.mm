@@ -36,16 +36,16 @@ WKWebViewConfiguration* make_webview_configuration(const WebViewParts& parts) {
 
 @implementation VantoroWebView
 
-- (void)applyDefinition:(const vantoro::WindowDefinition*)definition {
-    self.dragDropEnabled = definition ? definition->drag_drop_enabled : YES;
-    self.acceptsFirstMouseClick = definition ? definition->accept_first_mouse : NO;
+- (void)applyPlan:(const vantoro::WindowPlan&)plan {
+    self.dragDropEnabled = plan.drag_drop_enabled;
+    self.acceptsFirstMouseClick = plan.accept_first_mouse;
     [self setAutoresizingMask:NSViewWidthSizable | NSViewHeightSizable];
     [self setAllowsBackForwardNavigationGestures:NO];
-    [self setAllowsLinkPreview:definition ? definition->allow_link_preview : YES];
+    [self setAllowsLinkPreview:plan.allow_link_preview];
     [self noteAppearance];
 }
 
-// A click on an inactive window only activates it unless the definition says otherwise.
+// A click on an inactive window only activates it unless the plan says otherwise.
 - (BOOL)acceptsFirstMouse:(NSEvent*)event {
     (void)event;
     return self.acceptsFirstMouseClick;

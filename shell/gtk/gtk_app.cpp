@@ -80,12 +80,6 @@ void GtkBackend::launch() {
         held_ = true;
         g_application_hold(G_APPLICATION(app_));
     }
-    // The whole application is dark when the window asks for it: GTK widgets and the
-    // page's prefers-color-scheme follow this setting, not the desktop's.
-    for (const WindowDefinition& def : shell_->context.config.app.windows)
-        if (def.theme)
-            g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
-                         *def.theme == Theme::Dark, nullptr);
     // Windows show the icon installed under the application id (the desktop entry's Icon).
     gtk_window_set_default_icon_name(kApplicationId);
     if (GdkDisplay* display = gdk_display_get_default(); display && GDK_IS_X11_DISPLAY(display))
@@ -297,6 +291,12 @@ std::string data_path(const std::string& chosen, const char* base) {
 Result<WindowId> GtkBackend::create_window(const WindowPlan& plan) {
     if (options_.fail_window_creation) return make_error("the web view could not be created");
 
+    // The whole application is dark when the window asks for it: GTK widgets and the
+    // page's prefers-color-scheme follow this setting, not the desktop's.
+    if (plan.theme)
+        g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", *plan.theme == Theme::Dark,
+                     nullptr);
+
     auto w = std::make_unique<Window>();
     w->backend = this;
     w->id = next_id_++;
@@ -328,7 +328,7 @@ Result<WindowId> GtkBackend::create_window(const WindowPlan& plan) {
     WebKitUserContentManager* content = webkit_user_content_manager_new();
 
     w->host = std::make_unique<WebViewHost>(
-        WebViewHost{*shell_, plan.label, plan.label, app_, w->window, context, content, session, nullptr});
+        WebViewHost{*shell_, plan, plan.label, plan.webview_label, app_, w->window, context, content, session, nullptr});
     install_app_scheme(*w->host);
     install_bridge(*w->host);
 

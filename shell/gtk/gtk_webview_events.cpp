@@ -18,7 +18,6 @@
 #include "shell/mouse_buttons.h"
 #include "shell/navigation.h"
 #include "shell/page_prompts.h"
-#include "shell/zoom_script.h"
 #include "support/diagnostics.h"
 
 namespace vantoro::gtk {
@@ -505,12 +504,6 @@ void install_extra_buttons(EventsState* st) {
     gtk_widget_add_controller(GTK_WIDGET(st->webview), GTK_EVENT_CONTROLLER(click));
 }
 
-const WindowDefinition* definition_for(const Shell& shell, const std::string& label) {
-    for (const WindowDefinition& def : shell.context.config.app.windows)
-        if (def.label == label) return &def;
-    return nullptr;
-}
-
 }  // namespace
 
 EarlyScriptQueue* early_script_queue(WebKitWebView* webview) {
@@ -554,19 +547,15 @@ void install_webview_events(WebViewHost& host) {
         st->download_handler = g_signal_connect(session, "download-started", G_CALLBACK(on_download_started), nullptr);
     }
 
-    const WindowDefinition* def = definition_for(host.shell, host.window_label);
-    if (!def || def->drag_drop_enabled) install_drop_target(st);
+    if (host.plan.drag_drop_enabled) install_drop_target(st);
     install_extra_buttons(st);
 
-    if (def) {
-        if (auto script = zoom_script(*def)) {
-            WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
-            WebKitUserScript* user = webkit_user_script_new(script->c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
-                                                            nullptr);
-            webkit_user_content_manager_add_script(content, user);
-            webkit_user_script_unref(user);
-        }
+    if (const std::optional<std::string>& script = host.plan.zoom_script) {
+        WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+        WebKitUserScript* user = webkit_user_script_new(script->c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, user);
+        webkit_user_script_unref(user);
     }
 }
 

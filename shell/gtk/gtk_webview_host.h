@@ -8,11 +8,13 @@
 #include <webkit/webkit.h>
 
 #include "shell/shell.h"
+#include "shell/window_geometry.h"
 
 namespace vantoro::gtk {
 
 struct WebViewHost {
     Shell& shell;
+    WindowPlan plan;  // what the core decided for this window and its web view
     std::string window_label;
     std::string webview_label;
     GtkApplication* app = nullptr;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/zoom_script.h"
+
 namespace vantoro {
 namespace {
 
@@ -84,6 +86,42 @@ TEST(WindowGeometry, plan_carries_final_numbers) {
 
     WindowDefinition app;
     EXPECT_EQ(plan_window(app, m, "vantoro://localhost/").url, "vantoro://localhost/index.html");
+}
+
+// A back end reads only the plan, so every web-view setting and its default comes in it.
+TEST(WindowGeometry, plan_carries_the_web_view_settings_and_their_defaults) {
+    const WindowDefinition defaults;
+    const WindowPlan plain = plan_window(defaults, std::nullopt, "vantoro://localhost/");
+    EXPECT_EQ(plain.label, "main");
+    EXPECT_EQ(plain.webview_label, "main");
+    EXPECT_TRUE(plain.drag_drop_enabled);
+    EXPECT_FALSE(plain.accept_first_mouse);
+    EXPECT_TRUE(plain.allow_link_preview);
+    EXPECT_FALSE(plain.zoom_script.has_value());
+    EXPECT_FALSE(plain.theme.has_value());
+    EXPECT_TRUE(plain.visible);
+    EXPECT_TRUE(plain.focus);
+
+    WindowDefinition def;
+    def.label = "second";
+    def.drag_drop_enabled = false;
+    def.accept_first_mouse = true;
+    def.allow_link_preview = false;
+    def.zoom_hotkeys_enabled = true;
+    def.theme = Theme::Dark;
+    def.visible = false;
+    def.focus = false;
+    const WindowPlan plan = plan_window(def, std::nullopt, "vantoro://localhost/");
+    EXPECT_EQ(plan.label, "second");
+    EXPECT_EQ(plan.webview_label, "second");
+    EXPECT_FALSE(plan.drag_drop_enabled);
+    EXPECT_TRUE(plan.accept_first_mouse);
+    EXPECT_FALSE(plan.allow_link_preview);
+    ASSERT_TRUE(plan.zoom_script.has_value());
+    EXPECT_EQ(plan.zoom_script, zoom_script(def));
+    EXPECT_EQ(plan.theme, Theme::Dark);
+    EXPECT_FALSE(plan.visible);
+    EXPECT_FALSE(plan.focus);
 }
 
 }  // namespace
