@@ -4,11 +4,6 @@
 
 namespace vantoro {
 
-bool ascii_iequals(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 void BridgeHeaders::set(std::string_view name, std::string value) {
     std::erase_if(items_, [&](const auto& item) { return ascii_iequals(item.first, name); });
     items_.emplace_back(std::string(name), std::move(value));

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/ascii.h"
 #include "support/url.h"
 
 namespace vantoro {
@@ -25,8 +26,6 @@ public:
 private:
     std::vector<std::pair<std::string, std::string>> items_;
 };
-
-bool ascii_iequals(std::string_view a, std::string_view b);
 
 // Raw bytes of an application/octet-stream body.
 using Bytes = std::vector<std::uint8_t>;

@@ -6,6 +6,7 @@
 #include "shell/context.h"
 #include "shell/shell.h"
 #include "shell/window_geometry.h"
+#include "support/ascii.h"
 #include "support/percent_encoding.h"
 #include "support/url.h"
 
@@ -40,25 +41,8 @@ bool is_absolute_ascii_url(std::string_view url) {
 
 bool is_field_value(std::string_view v) {
     for (unsigned char c : v)
-        if ((c < 0x20 && c != '\t') || c == 0x7f) return false;
+        if (c != '\t' && is_ascii_control(c)) return false;
     return true;
-}
-
-bool is_visible_ascii_or_tab(std::string_view v) {
-    for (unsigned char c : v)
-        if (c != '\t' && (c < 0x20 || c > 0x7e)) return false;
-    return true;
-}
-
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-bool ends_with(std::string_view s, std::string_view suffix) {
-    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
 std::vector<std::uint8_t> to_bytes(std::string_view s) { return {s.begin(), s.end()}; }
@@ -134,7 +118,7 @@ SchemeResponse serve_app_scheme(const SchemeRequest& request, const AssetTable& 
             r.headers.emplace_back("Access-Control-Allow-Origin", std::string(origin));
             // HTML is read as UTF-8; only a page with invalid sequences needs a new buffer.
             const std::string_view raw(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-            if (ends_with(key, ".html") && !is_valid_utf8(raw))
+            if (key.ends_with(".html") && !is_valid_utf8(raw))
                 r.body = to_bytes(utf8_lossy(raw));
             else
                 r.body = std::move(*bytes);
@@ -150,7 +134,7 @@ SchemeResponse serve_app_scheme(const SchemeRequest& request, const AssetTable& 
 HeaderList delivery_headers(const SchemeResponse& response) {
     HeaderList out;
     auto put = [&](std::string name, std::string_view value) {
-        if (!is_visible_ascii_or_tab(value)) return;
+        if (!is_printable_ascii(value)) return;
         for (auto& entry : out)
             if (entry.first == name) {
                 entry.second = std::string(value);
@@ -159,9 +143,9 @@ HeaderList delivery_headers(const SchemeResponse& response) {
         out.emplace_back(std::move(name), std::string(value));
     };
     for (const auto& [name, value] : response.headers)
-        if (ascii_lower(name) == "content-type") put("content-type", value);
+        if (ascii_lowercase(name) == "content-type") put("content-type", value);
     put("content-length", std::to_string(response.body.size()));
-    for (const auto& [name, value] : response.headers) put(ascii_lower(name), value);
+    for (const auto& [name, value] : response.headers) put(ascii_lowercase(name), value);
     return out;
 }
 

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include "support/ascii.h"
+
 namespace vantoro {
 namespace {
 
@@ -44,8 +46,7 @@ std::string safe_download_name(std::string_view suggested) {
     std::string cleaned;
     cleaned.reserve(suggested.size());
     for (char c : suggested) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F) continue;
+        if (is_ascii_control(static_cast<unsigned char>(c))) continue;
         cleaned += c;
     }
     // Only the last non-empty path element; both separators, since names come from

@@ -1,13 +1,14 @@
 #include "shell/languages.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "support/ascii.h"
 
 namespace vantoro {
 namespace {
 
-bool all_of(const std::string& s, int (*pred)(int)) {
-    return std::all_of(s.begin(), s.end(), [pred](unsigned char c) { return pred(c) != 0; });
+bool all_of(const std::string& s, bool (*pred)(int)) {
+    return std::all_of(s.begin(), s.end(), [pred](char c) { return pred(c); });
 }
 
 // language[-REGION] with a 2-3 letter language and a 2-letter or 3-digit region.
@@ -16,13 +17,13 @@ std::string to_tag(std::string name) {
     const auto sep = name.find('_');
     std::string language = name.substr(0, sep);
     std::string region = sep == std::string::npos ? "" : name.substr(sep + 1);
-    if (language.size() < 2 || language.size() > 3 || !all_of(language, isalpha)) return {};
-    std::transform(language.begin(), language.end(), language.begin(), ::tolower);
+    if (language.size() < 2 || language.size() > 3 || !all_of(language, is_ascii_alpha)) return {};
+    language = ascii_lowercase(language);
     if (region.empty()) return language;
-    const bool letters = region.size() == 2 && all_of(region, isalpha);
-    const bool digits = region.size() == 3 && all_of(region, isdigit);
+    const bool letters = region.size() == 2 && all_of(region, is_ascii_alpha);
+    const bool digits = region.size() == 3 && all_of(region, is_ascii_digit);
     if (!letters && !digits) return language;
-    std::transform(region.begin(), region.end(), region.begin(), ::toupper);
+    region = ascii_uppercase(region);
     return language + "-" + region;
 }
 

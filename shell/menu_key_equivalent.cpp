@@ -1,12 +1,10 @@
 #include "shell/menu_key_equivalent.h"
 
-#include <cctype>
+#include "support/ascii.h"
 
 namespace vantoro {
 
 namespace {
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
 // GTK names punctuation keys by keysym name; letters and digits stand for themselves.
 const char* key_name(char c) {
     switch (c) {
@@ -24,7 +22,7 @@ const char* key_name(char c) {
 
 std::string appkit_key_character(const std::optional<KeyEquivalent>& key) {
     if (!key) return {};
-    return std::string(1, lower(key->key));
+    return std::string(1, ascii_lower(key->key));
 }
 
 std::uint64_t appkit_modifier_mask(const std::optional<KeyEquivalent>& key) {
@@ -44,13 +42,13 @@ std::string linux_accelerator(const KeyEquivalent& key) {
     if (has(m, Modifier::Super) || has(m, Modifier::Meta) || has(m, Modifier::Control)) out += "<Control>";
     if (has(m, Modifier::Shift)) out += "<Shift>";
     if (has(m, Modifier::Alt)) out += "<Alt>";
-    if (key.numeric_pad && std::isdigit(static_cast<unsigned char>(key.key))) {
+    if (key.numeric_pad && is_ascii_digit(key.key)) {
         out += "KP_";
         out += key.key;
     } else if (const char* name = key_name(key.key)) {
         out += name;
     } else {
-        out += lower(key.key);
+        out += ascii_lower(key.key);
     }
     return out;
 }

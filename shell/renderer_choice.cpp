@@ -1,21 +1,14 @@
 #include "shell/renderer_choice.h"
 
-#include <algorithm>
-#include <cctype>
+#include "support/ascii.h"
 
 namespace vantoro {
 namespace {
 
-bool contains_ignoring_case(std::string_view text, std::string_view word) {
-    return std::search(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-           }) != text.end();
-}
-
 // Mesa's reading of a boolean variable.
 bool mesa_true(std::string_view value) {
     for (std::string_view yes : {"1", "true", "y", "yes"})
-        if (value.size() == yes.size() && contains_ignoring_case(value, yes)) return true;
+        if (ascii_iequals(value, yes)) return true;
     return false;
 }
 
@@ -23,7 +16,7 @@ bool mesa_true(std::string_view value) {
 
 bool is_software_gl_renderer(std::string_view renderer) {
     for (std::string_view name : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
-        if (contains_ignoring_case(renderer, name)) return true;
+        if (ascii_icontains(renderer, name)) return true;
     return false;
 }
 

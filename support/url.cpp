@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 
+#include "support/ascii.h"
 #include "support/idna.h"
 #include "support/percent_encoding.h"
 
@@ -12,26 +13,16 @@ namespace {
 
 constexpr int kEof = -1;
 
-bool is_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-bool is_hex(int c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-int hex_value(int c) { return is_digit(c) ? c - '0' : (to_lower(static_cast<char>(c)) - 'a' + 10); }
+bool is_hex(int c) { return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+int hex_value(int c) { return is_ascii_digit(c) ? c - '0' : (ascii_lower(static_cast<char>(c)) - 'a' + 10); }
 
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (to_lower(a[i]) != to_lower(b[i])) return false;
-    return true;
-}
-
-bool is_single_dot(std::string_view s) { return s == "." || iequals(s, "%2e"); }
+bool is_single_dot(std::string_view s) { return s == "." || ascii_iequals(s, "%2e"); }
 bool is_double_dot(std::string_view s) {
-    return s == ".." || iequals(s, ".%2e") || iequals(s, "%2e.") || iequals(s, "%2e%2e");
+    return s == ".." || ascii_iequals(s, ".%2e") || ascii_iequals(s, "%2e.") || ascii_iequals(s, "%2e%2e");
 }
 
-bool is_drive_letter(std::string_view s) { return s.size() == 2 && is_alpha(s[0]) && (s[1] == ':' || s[1] == '|'); }
-bool is_normalized_drive_letter(std::string_view s) { return s.size() == 2 && is_alpha(s[0]) && s[1] == ':'; }
+bool is_drive_letter(std::string_view s) { return s.size() == 2 && is_ascii_alpha(s[0]) && (s[1] == ':' || s[1] == '|'); }
+bool is_normalized_drive_letter(std::string_view s) { return s.size() == 2 && is_ascii_alpha(s[0]) && s[1] == ':'; }
 bool starts_with_drive_letter(std::string_view s) {
     if (s.size() < 2 || !is_drive_letter(s.substr(0, 2))) return false;
     if (s.size() == 2) return true;
@@ -68,7 +59,7 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view s) {
     for (char c : s) {
         int d;
         if (radix == 16 && is_hex(c)) d = hex_value(c);
-        else if (is_digit(c) && c - '0' < radix) d = c - '0';
+        else if (is_ascii_digit(c) && c - '0' < radix) d = c - '0';
         else return std::nullopt;
         v = std::min<std::uint64_t>(v * radix + d, std::uint64_t{1} << 40);
     }
@@ -82,7 +73,7 @@ bool ends_in_number(std::string_view s) {
     }
     auto dot = s.rfind('.');
     std::string_view last = dot == std::string_view::npos ? s : s.substr(dot + 1);
-    if (!last.empty() && std::all_of(last.begin(), last.end(), [](char c) { return is_digit(c); })) return true;
+    if (!last.empty() && std::all_of(last.begin(), last.end(), [](char c) { return is_ascii_digit(c); })) return true;
     return parse_ipv4_number(last).has_value();
 }
 
@@ -152,8 +143,8 @@ Result<std::string> parse_ipv6(std::string_view in) {
                     if (at(p) == '.' && seen < 4) ++p;
                     else return bad;
                 }
-                if (!is_digit(at(p))) return bad;
-                while (is_digit(at(p))) {
+                if (!is_ascii_digit(at(p))) return bad;
+                while (is_ascii_digit(at(p))) {
                     int n = at(p) - '0';
                     if (v4 == -1) v4 = n;
                     else if (v4 == 0) return bad;
@@ -337,8 +328,8 @@ Result<Url> parse_url(std::string_view raw, const Url* base) {
         const int c = at(p);
         switch (state) {
             case State::scheme_start:
-                if (is_alpha(c)) {
-                    buffer += to_lower(static_cast<char>(c));
+                if (is_ascii_alpha(c)) {
+                    buffer += ascii_lower(static_cast<char>(c));
                     state = State::scheme;
                 } else {
                     state = State::no_scheme;
@@ -347,8 +338,8 @@ Result<Url> parse_url(std::string_view raw, const Url* base) {
                 break;
 
             case State::scheme:
-                if (is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.') {
-                    buffer += to_lower(static_cast<char>(c));
+                if (is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.') {
+                    buffer += ascii_lower(static_cast<char>(c));
                 } else if (c == ':') {
                     url.scheme = std::move(buffer);
                     buffer.clear();
@@ -520,7 +511,7 @@ Result<Url> parse_url(std::string_view raw, const Url* base) {
                 break;
 
             case State::port:
-                if (is_digit(c)) {
+                if (is_ascii_digit(c)) {
                     buffer += static_cast<char>(c);
                 } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special && c == '\\')) {
                     if (!buffer.empty()) {
