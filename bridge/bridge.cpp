@@ -1,7 +1,7 @@
 #include "bridge/bridge.h"
 
 #include "bridge/command_groups.h"
-#include "shell/shell.h"
+#include "bridge/page_names.h"
 
 namespace vantoro {
 

@@ -64,8 +64,4 @@ void PageObjects::release_all() {
     for (auto& [label, table] : webviews_) table->clear();
 }
 
-void PageObjects::observe(const LifecycleEvent& event) {
-    if (event.kind == LifecycleEventKind::Exit) release_all();
-}
-
 }  // namespace vantoro

@@ -1,13 +1,12 @@
 #pragma once
 // Objects the shell keeps on behalf of pages (images, menus and the like), by id, in one
-// table for the shell and one per window and web view. Released at exit; never saved.
+// table for the shell and one per window and web view. Released at exit (the shell's
+// start-up tells them when); never saved.
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-
-#include "shell/lifecycle.h"
 
 namespace vantoro {
 
@@ -32,8 +31,6 @@ public:
     ResourceTable& webview(const std::string& label);
 
     void release_all();
-    // Lifecycle observer: the exit event releases everything.
-    void observe(const LifecycleEvent& event);
 
 private:
     std::mutex mutex_;  // guards the two maps, not the tables in them

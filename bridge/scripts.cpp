@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge/page_names.h"
 #include "bridge/page_scripts.h"
-#include "shell/shell.h"
 
 namespace vantoro {
 

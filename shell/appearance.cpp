@@ -6,6 +6,8 @@ const char* appkit_appearance_name(Theme theme) {
     return theme == Theme::Dark ? kAppKitDarkAppearance : kAppKitLightAppearance;
 }
 
+ShellEvent theme_changed_event(bool dark) { return {kThemeChangedEvent, dark ? "dark" : "light"}; }
+
 std::optional<ShellEvent> AppearanceTracker::update(bool dark) {
     const std::optional<bool> before = dark_;
     dark_ = dark;

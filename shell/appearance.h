@@ -3,16 +3,20 @@
 // effective appearance is worth a theme-changed event.
 #include <optional>
 
-#include "shell/drag.h"
+#include "shell/shell_event.h"
 #include "shell/window_definition.h"
 
 namespace vantoro {
+
+inline constexpr const char* kThemeChangedEvent = "vantoro://theme-changed";
 
 inline constexpr const char* kAppKitDarkAppearance = "NSAppearanceNameDarkAqua";
 inline constexpr const char* kAppKitLightAppearance = "NSAppearanceNameAqua";
 
 // The AppKit appearance name for a theme.
 const char* appkit_appearance_name(Theme theme);
+
+ShellEvent theme_changed_event(bool dark);
 
 // Remembers the last effective appearance of a window and reports a switch between light
 // and dark once; the first report only sets the starting point.

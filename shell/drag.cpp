@@ -41,6 +41,4 @@ ShellEvent drag_event(DragPhase phase, const std::vector<std::string>& paths, Dr
     return {kDragLeaveEvent, nullptr};
 }
 
-ShellEvent theme_changed_event(bool dark) { return {kThemeChangedEvent, dark ? "dark" : "light"}; }
-
 }  // namespace vantoro

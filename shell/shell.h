@@ -4,21 +4,13 @@
 // page bridge.
 #include <string>
 
+#include "bridge/page_names.h"
 #include "shell/context.h"
 #include "shell/lifecycle.h"
 
 namespace vantoro {
 
 class Bridge;
-
-inline constexpr const char* kAppScheme = "vantoro";
-inline constexpr const char* kAppSchemeRoot = "vantoro://localhost/";
-inline constexpr const char* kIpcScheme = "ipc";
-#if defined(__APPLE__)
-inline constexpr const char* kOsName = "macos";
-#else
-inline constexpr const char* kOsName = "linux";
-#endif
 
 struct Shell {
     const Context& context;

@@ -64,6 +64,12 @@ Result<void> run_on_new_thread(std::function<void()> work, std::size_t stack_siz
     return {};
 }
 
+Lifecycle::Observer page_objects_release(PageObjects& objects) {
+    return [&objects](const LifecycleEvent& event) {
+        if (event.kind == LifecycleEventKind::Exit) objects.release_all();
+    };
+}
+
 StartupSeams default_seams() {
     StartupSeams seams;
     seams.entropy = [](void* buffer, std::size_t length) { return ::getentropy(buffer, length); };
@@ -93,7 +99,7 @@ int run_main(Backend& backend, const StartupSeams& seams) {
     // The built-in command groups exist before the event loop; the exit event releases
     // the objects pages hold.
     Bridge bridge(shell.invoke_key, context.permissions);
-    lifecycle.add_observer([objects = &bridge.objects()](const LifecycleEvent& e) { objects->observe(e); });
+    lifecycle.add_observer(page_objects_release(bridge.objects()));
     shell.bridge = &bridge;
 
     if (Result<void> constructed = backend.construct(shell); !constructed)

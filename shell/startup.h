@@ -12,6 +12,8 @@
 
 namespace vantoro {
 
+class PageObjects;
+
 inline constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
 
 // A native back end as start-up sees it: construct the shell, then run the event loop.
@@ -37,6 +39,9 @@ struct StartupSeams {
 };
 
 StartupSeams default_seams();
+
+// The lifecycle observer that releases the objects pages hold when the process exits.
+Lifecycle::Observer page_objects_release(PageObjects& objects);
 
 // Runs the start-up thread with a real pthread and the requested stack.
 Result<void> run_on_new_thread(std::function<void()> work, std::size_t stack_size);

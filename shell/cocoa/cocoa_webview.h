@@ -13,8 +13,8 @@
 #include "shell/appearance.h"
 #import "shell/cocoa/cocoa_delay_port.h"
 #include "shell/crash_reload.h"
-#include "shell/drag.h"
 #include "shell/early_scripts.h"
+#include "shell/shell_event.h"
 #include "shell/window_geometry.h"
 
 namespace vantoro::cocoa {

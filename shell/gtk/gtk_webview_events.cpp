@@ -11,6 +11,7 @@
 #include "shell/crash_reload.h"
 #include "shell/download_session.h"
 #include "shell/downloads.h"
+#include "shell/drag.h"
 #include "shell/gtk/gtk_bridge.h"
 #include "shell/gtk/gtk_delay_port.h"
 #include "shell/gtk/gtk_heap.h"

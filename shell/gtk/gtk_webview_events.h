@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "shell/crash_reload.h"
-#include "shell/drag.h"
+#include "shell/shell_event.h"
 #include "shell/early_scripts.h"
 
 namespace vantoro::gtk {

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "shell/drag.h"
 #include "shell/gtk/gtk_webview_events.h"
 #include "shell/zoom_script.h"
 #include "tests/engine/harness.h"

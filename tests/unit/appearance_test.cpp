@@ -12,6 +12,11 @@ TEST(Appearance, theme_names_the_appkit_appearance) {
     EXPECT_STREQ(appkit_appearance_name(Theme::Light), "NSAppearanceNameAqua");
 }
 
+TEST(Appearance, theme_event_names_light_or_dark) {
+    EXPECT_EQ(theme_changed_event(true), (ShellEvent{"vantoro://theme-changed", "dark"}));
+    EXPECT_EQ(theme_changed_event(false).payload.dump(), R"("light")");
+}
+
 TEST(Appearance, only_a_switch_between_light_and_dark_is_reported) {
     AppearanceTracker tracker;
     EXPECT_FALSE(tracker.update(true));  // the starting point

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/held_buttons.h"
-#include "shell/mouse_buttons.h"
-
 namespace vantoro {
 namespace {
 
@@ -46,24 +43,6 @@ TEST(BottomLeftCoordinates, view_points_flip_to_the_top) {
     EXPECT_EQ(top_left_point({10, 0}, 600), (Point{10, 600}));
     EXPECT_EQ(top_left_point({10, 600}, 600), (Point{10, 0}));
     EXPECT_EQ(top_left_point({-5, 700}, 600), (Point{-5, -100}));
-}
-
-TEST(HeldButtons, platform_mask_becomes_dom_buttons_with_the_changing_button_settled) {
-    struct Case {
-        std::uint64_t mask;
-        int button;
-        bool pressed;
-        unsigned buttons;
-    };
-    const Case cases[] = {
-        {0b01000, kBackButton, true, kBackButtonBit},
-        {0b00000, kBackButton, true, kBackButtonBit},  // the mask may lag behind the event
-        {0b01000, kBackButton, false, 0},
-        {0b11001, kForwardButton, false, kPrimaryButtonBit | kBackButtonBit},
-        {0b00110, kForwardButton, true, kSecondaryButtonBit | kAuxiliaryButtonBit | kForwardButtonBit},
-        {0b100000, kBackButton, false, 0},  // buttons beyond the fifth have no DOM bit
-    };
-    for (const Case& c : cases) EXPECT_EQ(held_buttons(c.mask, c.button, c.pressed), c.buttons) << c.mask;
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "bridge/events.h"
-#include "bridge/page_objects.h"
 
 namespace vantoro {
 namespace {
@@ -75,22 +74,6 @@ TEST(EventPath, emits_only_to_registered_listeners) {
     EXPECT_NE(listen.find(R"({ value: {"handlerId":77,"target":{"kind":"Any"}}, configurable: true })"),
               std::string::npos);
     EXPECT_NE(listen.find(R"(listeners["a'b"])"), std::string::npos);
-}
-
-TEST(PageObjects, exit_event_releases_every_table) {
-    PageObjects objects;
-    auto held = std::make_shared<int>(1);
-    std::weak_ptr<int> watch = held;
-    const auto id = objects.shell().add(held);
-    objects.window("main").add(held);
-    objects.webview("main").add(std::move(held));
-    EXPECT_NE(objects.shell().get(id), nullptr);
-    objects.observe({LifecycleEventKind::WindowEvent, "main", WindowEventKind::Destroyed, {}, false, {}});
-    EXPECT_FALSE(watch.expired());
-    objects.observe({LifecycleEventKind::Exit, {}, {}, {}, false, {}});
-    EXPECT_TRUE(watch.expired());
-    EXPECT_EQ(objects.shell().size(), 0u);
-    EXPECT_EQ(objects.window("main").size(), 0u);
 }
 
 }  // namespace

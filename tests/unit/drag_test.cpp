@@ -60,10 +60,5 @@ TEST(Drag, bottom_left_positions_are_flipped_to_top_left) {
     EXPECT_EQ(drag_position_from_bottom_left(5.5, 1e300, 800), (DragPosition{5, std::numeric_limits<std::int32_t>::min()}));
 }
 
-TEST(Drag, theme_event_names_light_or_dark) {
-    EXPECT_EQ(theme_changed_event(true), (ShellEvent{"vantoro://theme-changed", "dark"}));
-    EXPECT_EQ(theme_changed_event(false).payload.dump(), R"("light")");
-}
-
 }  // namespace
 }  // namespace vantoro

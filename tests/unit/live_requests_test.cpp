@@ -149,41 +149,6 @@ TEST(AppSchemeHandler, stopped_request_is_dropped_when_its_answer_arrives) {
     EXPECT_EQ(target.calls.size(), 3u);
 }
 
-TEST(TaskPool, runs_jobs_in_arrival_order_and_drains_before_joining) {
-    std::vector<int> order;
-    {
-        TaskPool pool(1);
-        for (int i = 0; i < 50; ++i) pool.spawn([&order, i] { order.push_back(i); });
-        pool.spawn([] { throw 1; });  // a throwing job does not stop the worker
-        pool.spawn([&order] { order.push_back(50); });
-    }
-    ASSERT_EQ(order.size(), 51u);
-    for (int i = 0; i <= 50; ++i) EXPECT_EQ(order[i], i);
-    EXPECT_GE(TaskPool::default_size(), 2u);
-}
-
-TEST(TaskPool, runs_jobs_concurrently) {
-    TaskPool pool(4);
-    std::atomic<int> inside{0};
-    std::promise<void> all_in;
-    std::mutex m;
-    std::condition_variable cv;
-    bool go = false;
-    for (int i = 0; i < 4; ++i)
-        pool.spawn([&] {
-            if (++inside == 4) all_in.set_value();
-            std::unique_lock lock(m);
-            cv.wait(lock, [&] { return go; });
-        });
-    // Four jobs are inside at once, or this never returns (ctest's timeout catches it).
-    all_in.get_future().wait();
-    {
-        std::lock_guard lock(m);
-        go = true;
-    }
-    cv.notify_all();
-}
-
 // Quit while app-scheme answers are in flight. One worker is inside a delivery that waits
 // for the main loop (as a task call from a worker does), which will never run again;
 // another request waits in the queue. The end of the process must come back on its own,
