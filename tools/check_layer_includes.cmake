@@ -1,0 +1,18 @@
+# cmake -DSUPPORT=<files> -DBRIDGE=<files> -DSTAMP=<file> -P check_layer_includes.cmake
+# Fails naming every include of a higher layer; writes STAMP when there is none.
+set(found "")
+macro(check files forbidden)
+  foreach(file IN LISTS ${files})
+    file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*(include|import)[ \t]*[\"<](${forbidden})/")
+    foreach(line IN LISTS lines)
+      string(STRIP "${line}" line)
+      string(APPEND found "\n  ${file}: ${line}")
+    endforeach()
+  endforeach()
+endmacro()
+check(SUPPORT "bridge|shell|config|www")
+check(BRIDGE "shell|config|www")
+if(found)
+  message(FATAL_ERROR "a lower layer includes a higher one:${found}")
+endif()
+file(WRITE "${STAMP}" "")
