@@ -25,8 +25,8 @@ public:
     std::optional<std::vector<std::uint8_t>> get(std::string_view key) const;
     bool contains(std::string_view key) const;
 
-    // Content-security-policy hashes (all pages, per HTML page); unused while no policy
-    // is configured, so they stay empty.
+    // Content-security-policy hashes (all pages, per HTML page); always empty in this
+    // shell, which configures no policy.
     std::vector<std::string> global_csp_hashes;
     std::vector<std::pair<std::string, std::vector<std::string>>> html_csp_hashes;
 

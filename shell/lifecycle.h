@@ -32,6 +32,7 @@ struct LifecycleEvent {
 // Either wait for the next native event or exit with a code; an exit once set stays set.
 class LoopControl {
 public:
+    // Does nothing in this shell: waiting is the only state an exit does not override.
     void reset() {}  // back to wait, unless an exit is pending (then nothing changes)
     void exit(int code) {
         if (!code_) code_ = code;

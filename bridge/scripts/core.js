@@ -69,6 +69,7 @@
   });
   define(bridge, 'callbacks', callbacks);
 
+  // Cannot run in this shell: bridge.ipc is defined above and is not writable, so send never queues.
   const pending = [];
   let waiting = false;
   function send(message) {
