@@ -2,18 +2,15 @@
 
 #include <algorithm>
 
+#include "support/json_literal.h"
+
 namespace vantoro {
-namespace {
-std::string json_text(const nlohmann::json& value) {
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-}  // namespace
 
 std::string render_listen_script(std::string_view event, std::uint32_t listener_id, std::uint32_t handler_id,
                                  const nlohmann::json& target) {
-    const std::string registry = json_text(std::string(kListenersObject));
-    const std::string name = json_text(std::string(event));
-    const std::string record = json_text({{"target", target}, {"handlerId", handler_id}});
+    const std::string registry = json_literal(std::string(kListenersObject));
+    const std::string name = json_literal(std::string(event));
+    const std::string record = json_literal({{"target", target}, {"handlerId", handler_id}});
     return "(function () {\n"
            "  const registry = " + registry + ";\n"
            "  if (window[registry] === undefined) Object.defineProperty(window, registry, { value: Object.create(null) });\n"
@@ -25,9 +22,9 @@ std::string render_listen_script(std::string_view event, std::uint32_t listener_
 
 std::string render_event_emit_script(std::string_view event, const nlohmann::json& payload,
                                      const std::vector<std::uint32_t>& listener_ids) {
-    const std::string function = json_text(std::string(kListenersFunction));
-    const std::string record = json_text({{"event", std::string(event)}, {"payload", payload}});
-    const std::string ids = json_text(listener_ids);
+    const std::string function = json_literal(std::string(kListenersFunction));
+    const std::string record = json_literal({{"event", std::string(event)}, {"payload", payload}});
+    const std::string ids = json_literal(listener_ids);
     return "(function () {\n"
            "  const dispatch = window[" + function + "];\n"
            "  if (typeof dispatch === 'function') dispatch(" + record + ", " + ids + ");\n"

@@ -4,14 +4,11 @@
 #include <memory>
 
 #include "bridge/channels.h"
+#include "support/ascii.h"
 #include "support/percent_encoding.h"
 
 namespace vantoro {
 namespace {
-
-bool printable(std::string_view value) {
-    return std::all_of(value.begin(), value.end(), [](char c) { return c == '\t' || (c >= ' ' && c <= '~'); });
-}
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -21,7 +18,7 @@ std::string_view trim(std::string_view s) {
 
 // Absent, not printable, "*/*" or octet-stream: raw bytes. Parameters are ignored.
 IpcBodyKind body_kind(const std::string* header, std::string& essence) {
-    if (!header || !printable(*header)) return IpcBodyKind::Raw;
+    if (!header || !is_printable_ascii(*header)) return IpcBodyKind::Raw;
     std::string_view type = trim(std::string_view(*header).substr(0, header->find(';')));
     essence.assign(type);
     if (type == "*/*" || ascii_iequals(type, "application/octet-stream")) return IpcBodyKind::Raw;
@@ -32,7 +29,7 @@ IpcBodyKind body_kind(const std::string* header, std::string& essence) {
 Result<std::uint32_t> id_header(const BridgeHeaders& headers, std::string_view name, std::string_view role) {
     const std::string* value = headers.find(name);
     if (!value) return make_error("missing " + std::string(name) + " header");
-    if (!printable(*value)) return make_error("the " + std::string(role) + " header value must be a string");
+    if (!is_printable_ascii(*value)) return make_error("the " + std::string(role) + " header value must be a string");
     const std::optional<std::uint32_t> id = parse_u32(*value);
     if (!id) return make_error("the " + std::string(role) + " header value must be a numeric string");
     return *id;
@@ -56,12 +53,12 @@ Result<IpcCallHead> parse_ipc_head(const IpcRequest& in) {
 
     const std::string* key = in.headers.find(kInvokeKeyHeader);
     if (!key) return make_error("missing " + std::string(kInvokeKeyHeader) + " header");
-    if (!printable(*key)) return make_error("the invoke key header value must be a string");
+    if (!is_printable_ascii(*key)) return make_error("the invoke key header value must be a string");
     out.invoke_key = *key;
 
     const std::string* origin = in.headers.find("Origin");
     if (!origin) return make_error("missing Origin header");
-    if (!printable(*origin)) return make_error("Origin header value must be a string");
+    if (!is_printable_ascii(*origin)) return make_error("Origin header value must be a string");
     Result<Url> url = parse_url_remembering_last(*origin);
     if (!url) return make_error("Origin header is not a valid URL");
     out.origin = std::move(*url);

@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "bridge/input_limits.h"
+#include "support/ascii.h"
 #include "support/diagnostics.h"
+#include "support/json_literal.h"
 
 namespace vantoro {
 namespace {
@@ -104,7 +106,7 @@ std::string js_single_quoted_literal(std::string_view text) {
                 case '\n': out += "\\n"; break;
                 case '\r': out += "\\r"; break;
                 default:
-                    if (c < 0x20 || c == 0x7F) {
+                    if (is_ascii_control(c)) {
                         std::snprintf(hex, sizeof hex, "\\x%02X", c);
                         out += hex;
                     } else {
@@ -133,8 +135,7 @@ std::string js_single_quoted_literal(std::string_view text) {
 }
 
 std::string render_console_error(std::string_view message) {
-    return "console.error(" +
-           nlohmann::json(std::string(message)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ")";
+    return "console.error(" + json_literal(std::string(message)) + ")";
 }
 
 CallbackAnswer callback_answer(const BridgeResponse& response, std::uint32_t callback, std::uint32_t error,

@@ -1,9 +1,11 @@
 #include "bridge/responder.h"
 
+#include "support/json_literal.h"
+
 namespace vantoro {
 
 BridgeResponse BridgeResponse::error(const nlohmann::json& value) {
-    return {Kind::Error, value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
+    return {Kind::Error, json_literal(value)};
 }
 
 BridgeResponse BridgeResponse::refusal(std::string_view message) { return error(nlohmann::json(std::string(message))); }

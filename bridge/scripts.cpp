@@ -4,6 +4,7 @@
 
 #include "bridge/page_names.h"
 #include "bridge/page_scripts.h"
+#include "support/json_literal.h"
 
 namespace vantoro {
 
@@ -29,7 +30,7 @@ std::string fill_template(std::string_view text,
 
 std::string js_string_literal(std::string_view text) {
     // Invalid UTF-8 is replaced rather than rejected: these are our own labels and keys.
-    return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return json_literal(std::string(text));
 }
 
 std::string render_transport_script(std::string_view invoke_key, std::string_view os_name) {
