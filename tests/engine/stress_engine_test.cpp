@@ -161,7 +161,8 @@ protected:
         note("p99", p99);
         note("max", max);
         std::printf("main-loop lateness p99 %s, max %s over %zu ticks\n", p99, max, probe.samples());
-        EXPECT_GT(probe.samples(), 10u);
+        // A few ticks prove the loop ran; the quickest cases end within 100 ms.
+        EXPECT_GE(probe.samples(), 3u);
         if (strict()) {
             EXPECT_LT(probe.p99(), kLatencyBoundMs) << "p99 lateness of a 10 ms timer, over " << probe.samples()
                                                     << " ticks";
