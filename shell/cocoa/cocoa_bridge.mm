@@ -3,11 +3,11 @@
 #include <memory>
 #include <optional>
 #include <mutex>
-#include <unordered_set>
 
 #include "bridge/ipc_request.h"
 #include "bridge/message_endpoint.h"
 #include "bridge/scripts.h"
+#include "shell/cocoa/cocoa_scheme_answer.h"
 #include "shell/cocoa/cocoa_strings.h"
 #include "support/url.h"
 
@@ -79,8 +79,7 @@ std::optional<std::string> ipc_body(NSURLRequest* request) {
     vantoro::Bridge* _bridge;
     vantoro::DispatchTarget _target;
     vantoro::cocoa::Poster _post;
-    // Tasks still live: started and neither answered nor stopped. Main thread only.
-    std::shared_ptr<std::unordered_set<const void*>> _live;
+    std::shared_ptr<vantoro::cocoa::SchemeTasks> _tasks;
 }
 
 - (instancetype)initWithBridge:(vantoro::Bridge*)bridge
@@ -90,48 +89,29 @@ std::optional<std::string> ipc_body(NSURLRequest* request) {
         _bridge = bridge;
         _target = std::move(target);
         _post = std::move(post);
-        _live = std::make_shared<std::unordered_set<const void*>>();
+        _tasks = std::make_shared<vantoro::cocoa::SchemeTasks>();
     }
     return self;
 }
 
 - (void)webView:(WKWebView*)webView startURLSchemeTask:(id<WKURLSchemeTask>)urlSchemeTask {
-    (void)webView;
-    _live->insert((__bridge const void*)urlSchemeTask);
     const bool present = self.webView != nil;
-    auto live = _live;
-    id<WKURLSchemeTask> task = urlSchemeTask;
+    auto respond =
+        std::make_shared<vantoro::SchemeResponder>(_tasks->responder(_tasks->start(urlSchemeTask, webView), urlSchemeTask));
     vantoro::cocoa::Poster post = _post;
     NSURLRequest* request = [urlSchemeTask request];
     vantoro::handle_ipc_request(
         ipc_request_head(request), [request] { return ipc_body(request); }, present ? &_target : nullptr,
-        _bridge->dispatcher(), [live, task, post](vantoro::IpcAnswer answer) {
+        _bridge->dispatcher(), [respond, post](vantoro::IpcAnswer answer) {
             // The dispatcher may answer from any thread; WebKit is answered from the main one.
-            post([live, task, answer = std::move(answer)]() {
-                if (!live->erase((__bridge const void*)task)) return;  // stopped meanwhile
-                if (answer.network_failure) {
-                    // What the page sees when nothing answers at all.
-                    [task didFailWithError:[NSError errorWithDomain:NSURLErrorDomain
-                                                               code:NSURLErrorCannotConnectToHost
-                                                           userInfo:nil]];
-                    return;
-                }
-                NSMutableDictionary<NSString*, NSString*>* fields = [NSMutableDictionary dictionary];
-                for (const auto& [name, value] : answer.headers.items()) fields[ns_string(name)] = ns_string(value);
-                NSHTTPURLResponse* response = [[NSHTTPURLResponse alloc] initWithURL:[[task request] URL]
-                                                                          statusCode:answer.status
-                                                                         HTTPVersion:@"HTTP/1.1"
-                                                                        headerFields:fields];
-                [task didReceiveResponse:response];
-                [task didReceiveData:[NSData dataWithBytes:answer.body.data() length:answer.body.size()]];
-                [task didFinish];
-            });
+            auto shared = std::make_shared<vantoro::IpcAnswer>(std::move(answer));
+            post([respond, shared]() { std::move(*respond)(vantoro::scheme_answer(std::move(*shared))); });
         });
 }
 
 - (void)webView:(WKWebView*)webView stopURLSchemeTask:(id<WKURLSchemeTask>)urlSchemeTask {
     (void)webView;
-    _live->erase((__bridge const void*)urlSchemeTask);
+    _tasks->stop(urlSchemeTask);
 }
 
 @end

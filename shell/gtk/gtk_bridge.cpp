@@ -17,6 +17,7 @@
 #include "bridge/message_endpoint.h"
 #include "bridge/request_work.h"
 #include "bridge/scripts.h"
+#include "shell/gtk/gtk_scheme_answer.h"
 #include "shell/gtk/gtk_webview_events.h"
 #include "shell/gtk/gtk_webview_host.h"
 
@@ -42,6 +43,7 @@ struct BridgeView {
     GWeakRef webview;
     BridgeEventSink sink;
     PageAnswers answers;  // bound for the page, flushed once per main-loop turn
+    std::shared_ptr<SchemeRequests> requests = std::make_shared<SchemeRequests>();  // the ipc scheme's
     WebKitWebView* watched = nullptr;  // identity only: the web view whose loads we follow
 
     BridgeView() { g_weak_ref_init(&webview, nullptr); }
@@ -118,51 +120,6 @@ void evaluate_in(std::weak_ptr<BridgeView> weak, PageAnswers::Document document,
 
 // --- ipc scheme -------------------------------------------------------------------
 
-struct RequestRef {
-    WebKitURISchemeRequest* request;
-    explicit RequestRef(WebKitURISchemeRequest* r) : request(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(r))) {}
-    ~RequestRef() { g_object_unref(request); }
-    RequestRef(const RequestRef&) = delete;
-    RequestRef& operator=(const RequestRef&) = delete;
-};
-
-const char* reason_phrase(int status) {
-    switch (status) {
-        case 200: return "OK";
-        case 405: return "Method Not Allowed";
-        default: return "Internal Server Error";
-    }
-}
-
-void finish(WebKitURISchemeRequest* request, IpcAnswer&& answer) {
-    if (answer.network_failure) {
-        // What the page sees when nothing answers at all.
-        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED, "Connection refused");
-        webkit_uri_scheme_request_finish_error(request, error);
-        g_error_free(error);
-        return;
-    }
-    // The body moves into the stream: an answer can be tens of megabytes.
-    auto* body = new std::string(std::move(answer.body));
-    const gsize size = body->size();
-    GBytes* bytes = g_bytes_new_with_free_func(body->data(), size, +[](gpointer b) { delete static_cast<std::string*>(b); },
-                                               body);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    g_bytes_unref(bytes);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
-    g_object_unref(stream);
-    webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), reason_phrase(answer.status));
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    for (const auto& [name, value] : answer.headers.items()) {
-        if (ascii_iequals(name, "Content-Type"))
-            webkit_uri_scheme_response_set_content_type(response, value.c_str());
-        soup_message_headers_append(headers, name.c_str(), value.c_str());
-    }
-    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-    webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-}
-
 IpcRequest ipc_scheme_request(WebKitURISchemeRequest* request) {
     IpcRequest out;
     const char* method = webkit_uri_scheme_request_get_http_method(request);
@@ -184,7 +141,8 @@ IpcRequest ipc_scheme_request(WebKitURISchemeRequest* request) {
 // the main thread.
 struct IpcCall {
     std::shared_ptr<BridgeView> view;
-    std::shared_ptr<RequestRef> ref;
+    std::shared_ptr<SchemeRequests> requests;  // holds the record the token belongs to
+    LiveRequests::Id token = 0;
     IpcCallHead head;
     GInputStream* stream = nullptr;
     std::vector<std::string> pieces;  // joined on the worker: no main-loop turn copies it all
@@ -195,14 +153,9 @@ struct IpcCall {
     }
 };
 
-std::function<void(IpcAnswer)> ipc_sender(std::shared_ptr<RequestRef> ref) {
-    return [ref = std::move(ref)](IpcAnswer answer) {
-        // WebKit objects are main-thread only.
-        on_main([ref, answer = std::move(answer)]() mutable {
-            // A request whose page has gone has no one to answer.
-            if (webkit_uri_scheme_request_get_web_view(ref->request)) finish(ref->request, std::move(answer));
-        });
-    };
+std::function<void(IpcAnswer)> ipc_sender(const std::shared_ptr<SchemeRequests>& requests, LiveRequests::Id token) {
+    auto respond = std::make_shared<SchemeResponder>(requests->responder(token));
+    return [respond](IpcAnswer answer) { std::move(*respond)(scheme_answer(std::move(answer))); };
 }
 
 void parse_and_dispatch(std::shared_ptr<IpcCall> call) {
@@ -212,11 +165,11 @@ void parse_and_dispatch(std::shared_ptr<IpcCall> call) {
     }
     const std::size_t size = call->size;
     std::weak_ptr<BridgeView> weak = call->view;
-    std::shared_ptr<RequestRef> ref = call->ref;
-    if (!ipc_body_fits(size)) return ipc_sender(ref)(ipc_body_too_large());
+    std::function<void(IpcAnswer)> send = ipc_sender(call->requests, call->token);
+    if (!ipc_body_fits(size)) return send(ipc_body_too_large());
     auto head = std::make_shared<IpcCallHead>(std::move(call->head));
     auto pieces = std::make_shared<std::vector<std::string>>(std::move(call->pieces));
-    call.reset();  // the stream and the request are released here, on the main thread
+    call.reset();  // the stream is released here, on the main thread
     parse_then<ParsedIpcCall>(
         size, work_places(),
         [head, pieces] {
@@ -229,10 +182,10 @@ void parse_and_dispatch(std::shared_ptr<IpcCall> call) {
             }
             return parse_ipc_call(std::move(*head), body);  // the body is freed here, not on the main thread
         },
-        [weak, ref](ParsedIpcCall parsed) {
+        [weak, send](ParsedIpcCall parsed) {
             std::shared_ptr<BridgeView> view = weak.lock();
             if (!live_view(view)) return;  // the page went away while its body was parsed
-            dispatch_ipc_request(std::move(parsed), view->target, view->bridge->dispatcher(), ipc_sender(ref));
+            dispatch_ipc_request(std::move(parsed), view->target, view->bridge->dispatcher(), send);
         });
 }
 
@@ -276,14 +229,16 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
     const bool present = ours != nullptr;
     if (ours) g_object_unref(ours);
 
-    auto ref = std::make_shared<RequestRef>(request);
+    const LiveRequests::Id token = view->requests->start(request);
     // Method, web view, headers and key are settled before a byte of the body is read.
     IpcHeadCheck checked = check_ipc_head(ipc_scheme_request(request), present, view->bridge->dispatcher());
-    if (IpcAnswer* answer = std::get_if<IpcAnswer>(&checked)) return ipc_sender(ref)(std::move(*answer));
+    if (IpcAnswer* answer = std::get_if<IpcAnswer>(&checked))
+        return ipc_sender(view->requests, token)(std::move(*answer));
     auto call = std::make_shared<IpcCall>();
     call->head = std::move(std::get<IpcCallHead>(checked));
     call->view = view;
-    call->ref = ref;
+    call->requests = view->requests;
+    call->token = token;
     call->stream = webkit_uri_scheme_request_get_http_body(request);
     // An ordinary body is read at once; one past the inline limit is read piece by piece.
     // One buffer for the reads: a fresh 16 KiB piece each time cost more than the call.
