@@ -25,7 +25,7 @@ void serve_one(benchmark::State& state, const char* url) {
         SchemeResponse response = serve_app_scheme(request, assets, "https://app.vantoro.tech", "vantoro");
         HeaderList headers = delivery_headers(response);
         benchmark::DoNotOptimize(response.body.data());
-        benchmark::DoNotOptimize(headers.data());
+        benchmark::DoNotOptimize(headers.items().data());
     }
     state.SetItemsProcessed(state.iterations());
 }

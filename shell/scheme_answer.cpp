@@ -19,7 +19,7 @@ SchemeAnswer scheme_answer(IpcAnswer answer) {
         return out;
     }
     out.status = static_cast<std::uint16_t>(answer.status);
-    out.headers = answer.headers.items();
+    out.headers = std::move(answer.headers);
     out.body = std::move(answer.body);
     return out;
 }

@@ -18,7 +18,7 @@ using vantoro::cocoa::std_string;
 
 vantoro::HeaderList header_list(NSDictionary<NSString*, NSString*>* fields) {
     vantoro::HeaderList out;
-    for (NSString* name in fields) out.emplace_back(std_string(name), std_string(fields[name]));
+    for (NSString* name in fields) out.add(std_string(name), std_string(fields[name]));
     return out;
 }
 

@@ -36,7 +36,7 @@ public:
             soup_message_headers_foreach(
                 h,
                 [](const char* name, const char* value, gpointer out) {
-                    static_cast<HeaderList*>(out)->emplace_back(name, value);
+                    static_cast<HeaderList*>(out)->add(name, value);
                 },
                 &headers);
         }

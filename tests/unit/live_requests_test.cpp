@@ -108,7 +108,7 @@ TEST(LiveRequests, every_scheme_answer_goes_through_one_delivery) {
         EXPECT_EQ(deliver(live, id, c.answer, target), Delivery::Dropped);  // once only
         EXPECT_EQ(target.calls, c.expected);
     }
-    EXPECT_EQ(scheme_answer(ipc).headers, ipc.headers.items());
+    EXPECT_EQ(scheme_answer(ipc).headers, ipc.headers);
 }
 
 TEST(LiveRequests, a_gone_web_view_takes_only_its_own_requests) {
