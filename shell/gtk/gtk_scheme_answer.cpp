@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "shell/gtk/gobject_ptr.h"
 #include "support/ascii.h"
 
 namespace vantoro::gtk {
@@ -32,16 +33,15 @@ public:
     }
     void finish() override {
         if (counters_) ++counters_->finishes;
-        GInputStream* stream = g_memory_input_stream_new_from_bytes(body_);
-        WebKitURISchemeResponse* response =
-            webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body_)));
+        const auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(body_));
+        const auto owned = GObjectPtr<WebKitURISchemeResponse>::adopt(
+            webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(body_))));
+        WebKitURISchemeResponse* response = owned.get();
         // Every status answered is a known one: WebKit supplies its reason phrase.
         webkit_uri_scheme_response_set_status(response, status_, nullptr);
         if (!content_type_.empty()) webkit_uri_scheme_response_set_content_type(response, content_type_.c_str());
         webkit_uri_scheme_response_set_http_headers(response, std::exchange(headers_, nullptr));  // takes them
         webkit_uri_scheme_request_finish_with_response(request_, response);
-        g_object_unref(response);
-        g_object_unref(stream);
     }
     void fail() override {
         // What the page sees when nothing answers at all.
@@ -125,10 +125,9 @@ void SchemeRequests::answer(LiveRequests::Id id, SchemeAnswer answer) {
         return;
     }
     // Hold the request while WebKit is called, so finishing cannot finalize it mid-call.
-    auto* request = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(it->second->request));
-    RequestTarget target(request, counters_);
+    const auto request = GObjectPtr<WebKitURISchemeRequest>::ref(it->second->request);
+    RequestTarget target(request.get(), counters_);
     if (deliver(live_, id, std::move(answer), target) == Delivery::Dropped) count(&SchemeCounters::dropped);
-    g_object_unref(request);
 }
 
 void SchemeRequests::on_request_gone(gpointer data, GObject*) {
