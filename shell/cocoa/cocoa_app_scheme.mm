@@ -1,6 +1,6 @@
 // Start and stop notices arrive on the main thread; the worker that served a request
 // answers its task itself, through the scheme's task record.
-#import "shell/cocoa/cocoa_scheme.h"
+#import "shell/cocoa/cocoa_app_scheme.h"
 
 #include <cstdint>
 #include <memory>
