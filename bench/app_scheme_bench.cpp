@@ -25,7 +25,7 @@ void serve_one(benchmark::State& state, const char* url) {
         SchemeResponse response = serve_app_scheme(request, assets, "https://app.vantoro.tech", "vantoro");
         HeaderList headers = delivery_headers(response);
         benchmark::DoNotOptimize(response.body.data());
-        benchmark::DoNotOptimize(headers.data());
+        benchmark::DoNotOptimize(headers.items().data());
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -48,8 +48,9 @@ void BM_ServeThroughTaskPool(benchmark::State& state) {
     LiveRequests live;
     struct NullTarget : DeliveryTarget {
         void send_response(std::uint16_t, const HeaderList&) override {}
-        void send_data(std::span<const std::uint8_t> body) override { benchmark::DoNotOptimize(body.data()); }
+        void send_data(std::string body) override { benchmark::DoNotOptimize(body.data()); }
         void finish() override {}
+        void fail() override {}
     } target;
     for (auto _ : state) {
         std::promise<SchemeResponse> done;
@@ -57,7 +58,7 @@ void BM_ServeThroughTaskPool(benchmark::State& state) {
         handler.handle(request_for("vantoro://localhost/"),
                        Responder([&](SchemeResponse r) { done.set_value(std::move(r)); }));
         SchemeResponse response = done.get_future().get();
-        deliver(live, id, response, target);
+        deliver(live, id, scheme_answer(std::move(response)), target);
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -26,7 +26,7 @@ IpcBodyKind body_kind(const std::string* header, std::string& essence) {
     return IpcBodyKind::Unsupported;
 }
 
-Result<std::uint32_t> id_header(const BridgeHeaders& headers, std::string_view name, std::string_view role) {
+Result<std::uint32_t> id_header(const HeaderList& headers, std::string_view name, std::string_view role) {
     const std::string* value = headers.find(name);
     if (!value) return make_error("missing " + std::string(name) + " header");
     if (!is_printable_ascii(*value)) return make_error("the " + std::string(role) + " header value must be a string");

@@ -18,7 +18,7 @@ namespace vantoro {
 struct IpcRequest {
     std::string method;
     std::string path;  // as in the URL, still percent-encoded
-    BridgeHeaders headers;
+    HeaderList headers;
     std::string body;
 };
 
@@ -27,7 +27,7 @@ struct IpcAnswer {
     // back end fails the request as a network error, with no status, headers or body.
     bool network_failure = false;
     int status = 200;
-    BridgeHeaders headers;
+    HeaderList headers;
     std::string body;
 };
 

@@ -23,7 +23,7 @@ struct PostedMessage {
     std::uint32_t callback = 0;
     std::uint32_t error = 0;
     nlohmann::json payload;
-    BridgeHeaders headers;
+    HeaderList headers;
     bool custom_protocol_ipc_blocked = false;
     std::string invoke_key;
 };

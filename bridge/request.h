@@ -10,22 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "support/ascii.h"
+#include "support/header_list.h"
 #include "support/url.h"
 
 namespace vantoro {
-
-// Request headers in arrival order; names compare without regard to ASCII case.
-class BridgeHeaders {
-public:
-    void add(std::string name, std::string value) { items_.emplace_back(std::move(name), std::move(value)); }
-    // Replaces every header of that name with one.
-    void set(std::string_view name, std::string value);
-    const std::string* find(std::string_view name) const;
-    const std::vector<std::pair<std::string, std::string>>& items() const { return items_; }
-
-private:
-    std::vector<std::pair<std::string, std::string>> items_;
-};
 
 // Raw bytes of an application/octet-stream body.
 using Bytes = std::vector<std::uint8_t>;
@@ -37,7 +25,7 @@ struct BridgeRequest {
     std::uint32_t error = 0;
     Url origin;
     RequestBody body = nlohmann::json::object();
-    BridgeHeaders headers;
+    HeaderList headers;
     std::string invoke_key;
 };
 

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     HeaderList headers;
     while (!fields.rest.empty()) {
         std::string name(fields.next());
-        headers.emplace_back(std::move(name), std::string(fields.next()));
+        headers.add(std::move(name), std::string(fields.next()));
     }
 
     const std::string origin = "https://app.example";

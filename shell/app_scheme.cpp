@@ -115,14 +115,14 @@ SchemeResponse serve_app_scheme(const SchemeRequest& request, const AssetTable& 
             auto bytes = assets.get(key);
             if (!bytes) continue;
             SchemeResponse r;
-            r.headers.emplace_back("Access-Control-Allow-Origin", std::string(origin));
+            r.headers.add("Access-Control-Allow-Origin", std::string(origin));
             // HTML is read as UTF-8; only a page with invalid sequences needs a new buffer.
             const std::string_view raw(reinterpret_cast<const char*>(bytes->data()), bytes->size());
             if (key.ends_with(".html") && !is_valid_utf8(raw))
                 r.body = to_bytes(utf8_lossy(raw));
             else
                 r.body = std::move(*bytes);
-            r.headers.emplace_back("Content-Type", std::string(content_type_for(r.body, path)));
+            r.headers.add("Content-Type", std::string(content_type_for(r.body, path)));
             return r;
         }
         return error_response(origin, "asset not found: " + path);
@@ -140,7 +140,7 @@ HeaderList delivery_headers(const SchemeResponse& response) {
                 entry.second = std::string(value);
                 return;
             }
-        out.emplace_back(std::move(name), std::string(value));
+        out.add(std::move(name), std::string(value));
     };
     for (const auto& [name, value] : response.headers)
         if (ascii_lowercase(name) == "content-type") put("content-type", value);

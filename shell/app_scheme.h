@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "shell/assets.h"
+#include "support/header_list.h"
 #include "support/result.h"
 
 namespace vantoro {
 
 struct Url;
 struct Context;
-
-using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 inline constexpr std::string_view kHttpVersion = "HTTP/1.1";
 

@@ -64,18 +64,16 @@ std::size_t LiveRequests::live_count() const {
     return live_.size();
 }
 
-Delivery deliver(LiveRequests& live, LiveRequests::Id id, const SchemeResponse& response,
-                 DeliveryTarget& target) {
+Delivery deliver(LiveRequests& live, LiveRequests::Id id, SchemeAnswer answer, DeliveryTarget& target) {
     if (!live.is_live(id)) return Delivery::Dropped;
-    return deliver(live, id, response, delivery_headers(response), target);
-}
-
-Delivery deliver(LiveRequests& live, LiveRequests::Id id, const SchemeResponse& response,
-                 const HeaderList& headers, DeliveryTarget& target) {
+    if (answer.network_failure) {
+        target.fail();
+        live.finish(id);
+        return Delivery::Delivered;
+    }
+    target.send_response(answer.status, answer.headers);
     if (!live.is_live(id)) return Delivery::Dropped;
-    target.send_response(response.status, headers);
-    if (!live.is_live(id)) return Delivery::Dropped;
-    target.send_data(response.body);
+    target.send_data(std::move(answer.body));
     if (!live.is_live(id)) return Delivery::Dropped;
     target.finish();
     live.finish(id);

@@ -17,7 +17,7 @@
 #import "shell/cocoa/cocoa_menu.h"
 #import "shell/cocoa/cocoa_navigation_delegate.h"
 #import "shell/cocoa/cocoa_run_loop.h"
-#import "shell/cocoa/cocoa_scheme.h"
+#import "shell/cocoa/cocoa_app_scheme.h"
 #import "shell/cocoa/cocoa_ui_delegate.h"
 #import "shell/cocoa/cocoa_webview.h"
 #import "shell/cocoa/cocoa_window_delegate.h"

@@ -24,7 +24,7 @@ TYPOS = [
      "decisionHandler:(void (^)(WKNavigationActionPolicy))decisionHandler\n"
      "    decidePolicyForNavigationAction:(WKNavigationAction*)navigationAction {",
      "webView:decidePolicyForNavigationAction:decisionHandler:"),
-    ("two letters swapped in the script message handler", "shell/cocoa/cocoa_bridge.mm",
+    ("two letters swapped in the script message handler", "shell/cocoa/cocoa_script_messages.mm",
      r"didReceiveScriptMessage:\(WKScriptMessage\*\)message \{", "didRecieveScriptMessage:(WKScriptMessage*)message {",
      "userContentController:didReceiveScriptMessage:"),
     ("a drag method of an optional protocol misnamed", "shell/cocoa/cocoa_drag.mm",

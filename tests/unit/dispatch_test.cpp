@@ -27,7 +27,7 @@ struct Harness {
 
     // The answer, or nothing when dispatch stayed silent.
     std::optional<BridgeResponse> call(const char* origin, std::string command, std::string key = kKey,
-                                       BridgeHeaders headers = {}) {
+                                       HeaderList headers = {}) {
         BridgeRequest r;
         r.command = std::move(command);
         r.origin = url(origin);
@@ -101,10 +101,10 @@ TEST(Dispatch, wrong_key_log_line_names_neither_key) {
 
 TEST(Dispatch, channel_fetch_answers_from_the_store) {
     Harness h;
-    BridgeHeaders id;
+    HeaderList id;
     id.add("vantoro-channel-id", "7");
     EXPECT_EQ(refusal_text(h.call("https://a.test/", "plugin:channel|fetch", kKey, id)), "data not found");
-    BridgeHeaders junk;
+    HeaderList junk;
     junk.add("Vantoro-Channel-Id", "seven");
     EXPECT_EQ(refusal_text(h.call("https://a.test/", "plugin:channel|fetch", kKey, junk)), "missing channel id header");
 

@@ -63,7 +63,7 @@ TEST(IpcRequestParser, every_failure_row_answers_its_message) {
     for (const FailureRow& row : rows) {
         IpcRequest r = good_post();
         if (row.remove) {
-            BridgeHeaders kept;
+            HeaderList kept;
             for (const auto& [n, v] : r.headers.items())
                 if (n != row.remove) kept.add(n, v);
             r.headers = kept;
@@ -125,7 +125,7 @@ TEST(IpcRequestParser, body_follows_the_content_type) {
     };
     for (const Row& row : rows) {
         IpcRequest r = good_post();
-        BridgeHeaders kept;
+        HeaderList kept;
         for (const auto& [n, v] : r.headers.items())
             if (n != "Content-Type") kept.add(n, v);
         r.headers = kept;
@@ -198,7 +198,7 @@ TEST_F(IpcEndpoint, methods_and_missing_webview) {
 
 TEST_F(IpcEndpoint, malformed_call_is_500_text) {
     IpcRequest r = good_post();
-    BridgeHeaders kept;
+    HeaderList kept;
     for (const auto& [n, v] : r.headers.items())
         if (n != "Origin") kept.add(n, v);
     r.headers = kept;
@@ -271,7 +271,7 @@ TEST_F(IpcEndpoint, checks_run_in_order_and_the_body_is_read_last) {
         r.method = row.method;
         if (row.key) r.headers.set("Vantoro-Invoke-Key", row.key);
         else {
-            BridgeHeaders kept;
+            HeaderList kept;
             for (const auto& [n, v] : r.headers.items())
                 if (n != "Vantoro-Invoke-Key") kept.add(n, v);
             r.headers = kept;

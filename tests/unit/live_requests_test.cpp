@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "bridge/ipc_request.h"
 #include "shell/app_scheme_handler.h"
 #include "shell/lifecycle.h"
 #include "support/task_pool.h"
@@ -30,8 +31,9 @@ struct RecordingTarget : DeliveryTarget {
     void send_response(std::uint16_t status, const HeaderList& headers) override {
         note("response " + std::to_string(status) + " " + std::to_string(headers.size()));
     }
-    void send_data(std::span<const std::uint8_t> body) override { note("data " + std::to_string(body.size())); }
+    void send_data(std::string body) override { note("data " + std::to_string(body.size())); }
     void finish() override { note("finish"); }
+    void fail() override { note("fail"); }
 };
 
 SchemeResponse small_response() {
@@ -45,10 +47,10 @@ TEST(LiveRequests, live_request_gets_response_data_and_finish_once) {
     LiveRequests live;
     auto id = live.start(1);
     RecordingTarget target;
-    EXPECT_EQ(deliver(live, id, small_response(), target), Delivery::Delivered);
+    EXPECT_EQ(deliver(live, id, scheme_answer(small_response()), target), Delivery::Delivered);
     EXPECT_EQ(target.calls, (std::vector<std::string>{"response 200 3", "data 2", "finish"}));
     EXPECT_FALSE(live.is_live(id));  // finishing ends it
-    EXPECT_EQ(deliver(live, id, small_response(), target), Delivery::Dropped);
+    EXPECT_EQ(deliver(live, id, scheme_answer(small_response()), target), Delivery::Dropped);
     EXPECT_EQ(target.calls.size(), 3u);
 }
 
@@ -71,9 +73,42 @@ TEST(LiveRequests, nothing_reaches_the_platform_after_a_stop) {
         target.on_call = [&](const std::string& call) {
             if (call == c.stop_at) live.stop(id);
         };
-        EXPECT_EQ(deliver(live, id, small_response(), target), Delivery::Dropped);
+        EXPECT_EQ(deliver(live, id, scheme_answer(small_response()), target), Delivery::Dropped);
         EXPECT_EQ(target.calls, c.expected);
     }
+}
+
+// Both schemes end in the same answer: the ipc endpoint's and the app scheme's, each
+// with its headers as handed over, and a network failure as the one call it is.
+TEST(LiveRequests, every_scheme_answer_goes_through_one_delivery) {
+    IpcAnswer ipc;
+    ipc.status = 405;
+    ipc.headers.add("Content-Type", "text/plain");
+    ipc.headers.add("Access-Control-Allow-Origin", "*");
+    ipc.body = "only POST";
+    struct Case {
+        const char* name;
+        SchemeAnswer answer;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"app scheme", scheme_answer(small_response()), {"response 200 3", "data 2", "finish"}},
+        {"ipc", scheme_answer(ipc), {"response 405 2", "data 9", "finish"}},
+        {"ipc refusal", scheme_answer(ipc_network_failure()), {"fail"}},
+        {"unrepresentable", unrepresentable_request_answer(), {"response 404 0", "data 0", "finish"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LiveRequests live;
+        auto id = live.start(1);
+        RecordingTarget target;
+        EXPECT_EQ(deliver(live, id, c.answer, target), Delivery::Delivered);
+        EXPECT_EQ(target.calls, c.expected);
+        EXPECT_FALSE(live.is_live(id));
+        EXPECT_EQ(deliver(live, id, c.answer, target), Delivery::Dropped);  // once only
+        EXPECT_EQ(target.calls, c.expected);
+    }
+    EXPECT_EQ(scheme_answer(ipc).headers, ipc.headers);
 }
 
 TEST(LiveRequests, a_gone_web_view_takes_only_its_own_requests) {
@@ -86,7 +121,7 @@ TEST(LiveRequests, a_gone_web_view_takes_only_its_own_requests) {
     EXPECT_EQ(live.live_count(), 1u);
 }
 
-TEST(Responder, is_one_shot) {
+TEST(OneShot, is_one_shot) {
     int calls = 0;
     Responder r([&](SchemeResponse) { ++calls; });
     Responder moved = std::move(r);
@@ -139,7 +174,7 @@ TEST(AppSchemeHandler, stopped_request_is_dropped_when_its_answer_arrives) {
                            // Stands in for the hop to the main thread.
                            static std::mutex m;
                            std::lock_guard lock(m);
-                           outcomes[i].set_value(deliver(live, id, r, target));
+                           outcomes[i].set_value(deliver(live, id, scheme_answer(std::move(r)), target));
                        }));
     }
     live.stop(ids[0]);
@@ -166,8 +201,9 @@ TEST(LiveRequests, quitting_with_a_worker_blocked_mid_delivery_neither_hangs_nor
             if (calls.size() == 1) cv.wait(lock, [this] { return loop_runs; });
         }
         void send_response(std::uint16_t, const HeaderList&) override { note("response"); }
-        void send_data(std::span<const std::uint8_t>) override { note("data"); }
+        void send_data(std::string) override { note("data"); }
         void finish() override { note("finish"); }
+        void fail() override { note("fail"); }
     };
     // Shared with the jobs: the worker left behind outlives this test's frame.
     auto target = std::make_shared<MainLoopTarget>();
@@ -183,7 +219,7 @@ TEST(LiveRequests, quitting_with_a_worker_blocked_mid_delivery_neither_hangs_nor
         auto request = make_scheme_request("vantoro://localhost/", "GET", {});
         ASSERT_TRUE(request.ok());
         handler.handle(std::move(*request), Responder([target, live, returned, i, id = ids.back()](SchemeResponse r) {
-                           const Delivery outcome = deliver(*live, id, r, *target);
+                           const Delivery outcome = deliver(*live, id, scheme_answer(std::move(r)), *target);
                            if (i == 0) returned->set_value(outcome);
                        }));
     }
