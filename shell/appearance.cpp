@@ -2,10 +2,6 @@
 
 namespace vantoro {
 
-const char* appkit_appearance_name(Theme theme) {
-    return theme == Theme::Dark ? kAppKitDarkAppearance : kAppKitLightAppearance;
-}
-
 ShellEvent theme_changed_event(bool dark) { return {kThemeChangedEvent, dark ? "dark" : "light"}; }
 
 std::optional<ShellEvent> AppearanceTracker::update(bool dark) {

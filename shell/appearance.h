@@ -10,12 +10,6 @@ namespace vantoro {
 
 inline constexpr const char* kThemeChangedEvent = "vantoro://theme-changed";
 
-inline constexpr const char* kAppKitDarkAppearance = "NSAppearanceNameDarkAqua";
-inline constexpr const char* kAppKitLightAppearance = "NSAppearanceNameAqua";
-
-// The AppKit appearance name for a theme.
-const char* appkit_appearance_name(Theme theme);
-
 ShellEvent theme_changed_event(bool dark);
 
 // Remembers the last effective appearance of a window and reports a switch between light

@@ -7,11 +7,6 @@
 namespace vantoro {
 namespace {
 
-TEST(Appearance, theme_names_the_appkit_appearance) {
-    EXPECT_STREQ(appkit_appearance_name(Theme::Dark), "NSAppearanceNameDarkAqua");
-    EXPECT_STREQ(appkit_appearance_name(Theme::Light), "NSAppearanceNameAqua");
-}
-
 TEST(Appearance, theme_event_names_light_or_dark) {
     EXPECT_EQ(theme_changed_event(true), (ShellEvent{"vantoro://theme-changed", "dark"}));
     EXPECT_EQ(theme_changed_event(false).payload.dump(), R"("light")");
