@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/answer_batch.h"
+#include "bridge/script_batch.h"
 #include "shell/appearance.h"
 #import "shell/cocoa/cocoa_delay_port.h"
 #include "shell/crash_reload.h"

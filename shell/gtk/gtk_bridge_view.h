@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "bridge/answer_batch.h"
+#include "bridge/script_batch.h"
 #include "bridge/bridge.h"
 #include "bridge/request_work.h"
 #include "shell/gtk/gobject_ptr.h"

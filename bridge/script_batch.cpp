@@ -1,4 +1,4 @@
-#include "bridge/answer_batch.h"
+#include "bridge/script_batch.h"
 
 #include "bridge/message_endpoint.h"
 
