@@ -6,6 +6,7 @@
 #include "bridge/channels.h"
 #include "support/ascii.h"
 #include "support/percent_encoding.h"
+#include "support/utf8.h"
 
 namespace vantoro {
 namespace {

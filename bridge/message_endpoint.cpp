@@ -6,6 +6,7 @@
 #include "support/ascii.h"
 #include "support/diagnostics.h"
 #include "support/json_literal.h"
+#include "support/utf8.h"
 
 namespace vantoro {
 namespace {
@@ -23,30 +24,6 @@ Result<std::string> string_field(const nlohmann::json& object, std::string_view 
     if (it == object.end()) return make_error("missing field " + std::string(name));
     if (!it->is_string()) return make_error("field " + std::string(name) + " must be a string");
     return it->get<std::string>();
-}
-
-// Length of the valid UTF-8 sequence at s[i], or 0 when it is not one.
-std::size_t utf8_sequence(std::string_view s, std::size_t i, char32_t& cp) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char b0 = byte(i);
-    std::size_t len;
-    char32_t min;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        len = 2, cp = b0 & 0x1F, min = 0x80;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        len = 3, cp = b0 & 0x0F, min = 0x800;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        len = 4, cp = b0 & 0x07, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + len > s.size()) return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return len;
 }
 
 }  // namespace
@@ -116,18 +93,17 @@ std::string js_single_quoted_literal(std::string_view text) {
             ++i;
             continue;
         }
-        char32_t cp = 0;
-        const std::size_t len = utf8_sequence(text, i, cp);
-        if (len == 0) {
+        const Utf8Sequence seq = decode_utf8(text, i);
+        if (seq.length == 0) {
             out += "\\uFFFD";
             ++i;
-        } else if (cp == 0x2028 || cp == 0x2029) {
+        } else if (seq.code_point == 0x2028 || seq.code_point == 0x2029) {
             // Line terminators would end the literal in engines before ES2019.
-            out += cp == 0x2028 ? "\\u2028" : "\\u2029";
-            i += len;
+            out += seq.code_point == 0x2028 ? "\\u2028" : "\\u2029";
+            i += seq.length;
         } else {
-            out.append(text.substr(i, len));
-            i += len;
+            out.append(text.substr(i, seq.length));
+            i += seq.length;
         }
     }
     out.push_back('\'');

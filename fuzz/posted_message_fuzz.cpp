@@ -9,7 +9,7 @@
 #include "bridge/input_limits.h"
 #include "bridge/message_endpoint.h"
 #include "fuzz/fuzz_check.h"
-#include "support/percent_encoding.h"
+#include "support/utf8.h"
 #include "tests/support/js_literal_reader.h"
 
 using namespace vantoro;

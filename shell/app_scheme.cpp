@@ -8,6 +8,7 @@
 #include "shell/window_geometry.h"
 #include "support/ascii.h"
 #include "support/percent_encoding.h"
+#include "support/utf8.h"
 #include "support/url.h"
 
 namespace vantoro {

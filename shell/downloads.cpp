@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/ascii.h"
+#include "support/utf8.h"
 
 namespace vantoro {
 namespace {
@@ -19,13 +20,7 @@ namespace {
 constexpr std::size_t kMaxKeptExtensionBytes = 127;
 
 std::string cut_utf8(std::string_view s, std::size_t max_bytes) {
-    if (s.size() <= max_bytes) return std::string(s);
-    // Back up over at most three continuation bytes (one sequence); a longer run is not
-    // UTF-8 anyway, and following it could leave nothing, or only ".", of the name.
-    std::size_t n = max_bytes;
-    while (n > 0 && max_bytes - n < 3 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-    if ((static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) n = max_bytes;
-    return std::string(s.substr(0, n));
+    return std::string(s.substr(0, utf8_prefix_length(s, max_bytes)));
 }
 
 // Shortens stem + extension to at most `budget` bytes, giving up stem bytes first.

@@ -1,5 +1,5 @@
 #pragma once
-// Percent-encoding and decoding of URL text, and lossy UTF-8 repair of decoded bytes.
+// Percent-encoding and decoding of URL text.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,9 +30,5 @@ std::string percent_encode_component(std::string_view text);
 
 // %XX sequences become their byte; a '%' not followed by two hex digits stays as is.
 std::string percent_decode(std::string_view text);
-
-// Decodes bytes as UTF-8, replacing each maximal invalid subsequence with U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-bool is_valid_utf8(std::string_view bytes);
 
 }  // namespace vantoro

@@ -7,6 +7,7 @@
 #include "support/ascii.h"
 #include "support/idna.h"
 #include "support/percent_encoding.h"
+#include "support/utf8.h"
 
 namespace vantoro {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "support/percent_encoding.h"
+#include "support/utf8.h"
 
 namespace vantoro::cocoa {
 

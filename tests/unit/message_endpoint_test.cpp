@@ -8,7 +8,7 @@
 
 #include "bridge/command_groups.h"
 #include "bridge/input_limits.h"
-#include "support/percent_encoding.h"
+#include "support/utf8.h"
 #include "tests/support/js_literal_reader.h"
 
 namespace vantoro {

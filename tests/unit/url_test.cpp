@@ -195,7 +195,7 @@ TEST(Url, SpecialSchemesAndDefaultPorts) {
     EXPECT_EQ(default_port("file"), std::nullopt);
 }
 
-TEST(PercentEncoding, DecodeComponentAndLossyUtf8) {
+TEST(PercentEncoding, DecodeAndComponent) {
     struct Case {
         std::string in, out;
     };
@@ -215,18 +215,6 @@ TEST(PercentEncoding, DecodeComponentAndLossyUtf8) {
         EXPECT_EQ(percent_encode_component(c.in), c.out) << c.in;
         EXPECT_EQ(percent_decode(c.out), c.in) << c.out;
     }
-
-    // Each maximal invalid subpart becomes one U+FFFD, as browsers decode.
-    const Case lossy[] = {
-        {"ok \xE2\x82\xAC", "ok \xE2\x82\xAC"},
-        {"\xE2\x82", "\xEF\xBF\xBD"},
-        {"\xE2\x82x", "\xEF\xBF\xBDx"},
-        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"\xF0\x9F\x98\x80\xFF", "\xF0\x9F\x98\x80\xEF\xBF\xBD"},
-    };
-    for (const auto& c : lossy) EXPECT_EQ(utf8_lossy(c.in), c.out) << testing::PrintToString(c.in);
 }
 
 }  // namespace
