@@ -51,7 +51,10 @@ void BM_PostedRefusal(benchmark::State& state) {
                              kKey + "\"}";
     for (auto _ : state) {
         handle_posted_message(text, "http://127.0.0.1:40123/throughput?prog=vantoro&path=message", kTarget,
-                              bridge.dispatcher(), [](std::string script) { benchmark::DoNotOptimize(script.data()); });
+                              bridge.dispatcher(), [](PageScript script) {
+                                  const std::string rendered = std::move(script).render();
+                                  benchmark::DoNotOptimize(rendered.data());
+                              });
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -147,24 +147,6 @@ CallbackAnswer callback_answer(const BridgeResponse& response, std::uint32_t cal
     return answer;
 }
 
-std::string render_answers(std::span<const CallbackAnswer> answers) {
-    std::size_t size = 48;
-    for (const CallbackAnswer& a : answers) size += a.value.size() + 16;
-    std::string script;
-    script.reserve(size);
-    script += kAnswersOpen;
-    for (std::size_t i = 0; i < answers.size(); ++i) {
-        if (i) script.push_back(',');
-        script.push_back('[');
-        script += std::to_string(answers[i].id);
-        script.push_back(',');
-        script += answers[i].value;
-        script.push_back(']');
-    }
-    script += kAnswersClose;
-    return script;
-}
-
 std::string render_run_callback(const BridgeResponse& response, std::uint32_t callback, std::uint32_t error,
                                 std::size_t max_literal) {
     const CallbackAnswer answer = callback_answer(response, callback, error, max_literal);
@@ -174,7 +156,7 @@ std::string render_run_callback(const BridgeResponse& response, std::uint32_t ca
 bool accept_post(PostingFrame frame) { return frame != PostingFrame::Subframe; }
 
 void handle_posted_message(std::string_view text, std::string_view frame_url, const DispatchTarget& target,
-                           Dispatcher& dispatcher, std::function<void(std::string script)> evaluate,
+                           Dispatcher& dispatcher, std::function<void(PageScript script)> evaluate,
                            PostingFrame frame) {
     if (!accept_post(frame)) return;
     dispatch_posted_message(parse_posted_call(text), frame_url, target, dispatcher, std::move(evaluate), frame);
@@ -191,7 +173,7 @@ ParsedPostedCall posted_message_too_long() { return render_console_error(too_lon
 bool posted_message_may_fit(std::size_t at_least_bytes) { return request_size_fits(at_least_bytes); }
 
 void dispatch_posted_message(ParsedPostedCall parsed, std::string_view frame_url, const DispatchTarget& target,
-                             Dispatcher& dispatcher, std::function<void(std::string script)> evaluate,
+                             Dispatcher& dispatcher, std::function<void(PageScript script)> evaluate,
                              PostingFrame frame) {
     if (!accept_post(frame)) return;
     if (std::string* script = std::get_if<std::string>(&parsed)) {
@@ -215,7 +197,7 @@ void dispatch_posted_message(ParsedPostedCall parsed, std::string_view frame_url
     const std::uint32_t callback = request.callback, error = request.error;
     dispatcher.dispatch(target, std::move(request),
                         BridgeResponder([evaluate = std::move(evaluate), callback, error](BridgeResponse response) {
-                            evaluate(render_run_callback(response, callback, error));
+                            evaluate(callback_answer(response, callback, error));
                         }));
 }
 

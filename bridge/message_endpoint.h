@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge/dispatch.h"
+#include "bridge/page_script.h"
 #include "bridge/request.h"
 #include "bridge/responder.h"
 #include "support/result.h"
@@ -54,23 +55,9 @@ std::string js_single_quoted_literal(std::string_view text);
 // The page script that reports a posted message the shell could not read.
 std::string render_console_error(std::string_view message);
 
-// One answer for the page: the id of the callback to run (the success or the error one)
-// and its value as script text (JSON, or a JSON.parse call for a long object or array).
-struct CallbackAnswer {
-    std::uint32_t id = 0;
-    std::string value;
-};
+// The answer for a response, and the page script for it alone.
 CallbackAnswer callback_answer(const BridgeResponse& response, std::uint32_t callback, std::uint32_t error,
                                std::size_t max_literal = kMaxLiteralLength);
-
-// The page script that runs the answers' callbacks in order: one call of the bridge with
-// a single JSON argument, a shape the engine runs without compiling it as a program.
-// It is kAnswersOpen, the "[id,value]" pairs separated by commas, then kAnswersClose.
-inline constexpr std::string_view kAnswersOpen = "window.__VANTORO_BRIDGE__.runCallbacks([";
-inline constexpr std::string_view kAnswersClose = "])";
-std::string render_answers(std::span<const CallbackAnswer> answers);
-
-// The page script for one answer.
 std::string render_run_callback(const BridgeResponse& response, std::uint32_t callback, std::uint32_t error,
                                 std::size_t max_literal = kMaxLiteralLength);
 
@@ -87,13 +74,13 @@ bool posted_message_may_fit(std::size_t at_least_bytes);
 // The rest after parsing: the console error (main frame only; from a frame the engine
 // does not name, a throttled line on standard error instead), or dispatch.
 void dispatch_posted_message(ParsedPostedCall message, std::string_view frame_url, const DispatchTarget& target,
-                             Dispatcher& dispatcher, std::function<void(std::string script)> evaluate,
+                             Dispatcher& dispatcher, std::function<void(PageScript script)> evaluate,
                              PostingFrame frame = PostingFrame::Main);
 
 // The whole endpoint. evaluate runs a script in the posting page; it may be called from
 // any thread, or never (a wrong invoke key, a frame URL that is not a URL, a subframe).
 void handle_posted_message(std::string_view text, std::string_view frame_url, const DispatchTarget& target,
-                           Dispatcher& dispatcher, std::function<void(std::string script)> evaluate,
+                           Dispatcher& dispatcher, std::function<void(PageScript script)> evaluate,
                            PostingFrame frame = PostingFrame::Main);
 
 }  // namespace vantoro

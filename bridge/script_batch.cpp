@@ -1,46 +1,45 @@
 #include "bridge/script_batch.h"
 
-#include "bridge/message_endpoint.h"
-
 namespace vantoro {
 namespace {
 
 // Long answers are not joined: one copy of a large script is enough.
 constexpr std::size_t kJoinLimit = 1 << 20;
 
-// The answers inside one answer script: "[id,value],[id,value]".
-std::string_view answers_of(std::string_view script) {
-    return script.substr(kAnswersOpen.size(), script.size() - kAnswersOpen.size() - kAnswersClose.size());
-}
+constexpr std::size_t kCallSize = kAnswersOpen.size() + kAnswersClose.size();
 
 }  // namespace
 
-bool is_answer_script(std::string_view script) {
-    return script.size() > kAnswersOpen.size() + kAnswersClose.size() && script.starts_with(kAnswersOpen) &&
-           script.ends_with(kAnswersClose);
-}
-
-bool ScriptBatch::add(std::string script) {
+bool ScriptBatch::add(PageScript script) {
     queued_.push_back(std::move(script));
     return queued_.size() == 1;
 }
 
 std::vector<std::string> ScriptBatch::take() {
-    std::vector<std::string> out;
-    std::vector<std::string> queued;
+    std::vector<PageScript> queued;
     queued.swap(queued_);
-    for (std::string& script : queued) {
-        if (is_answer_script(script) && !out.empty() && is_answer_script(out.back()) &&
-            out.back().size() + script.size() <= kJoinLimit) {
-            std::string& joined = out.back();
-            joined.resize(joined.size() - kAnswersClose.size());
-            joined.push_back(',');
-            joined += answers_of(script);
-            joined += kAnswersClose;
-        } else {
-            out.push_back(std::move(script));
+    std::vector<std::string> out;
+    std::vector<CallbackAnswer> run;
+    std::size_t run_size = 0;  // of the run rendered as one call
+    const auto end_run = [&] {
+        if (run.empty()) return;
+        out.push_back(render_answers(run));
+        run.clear();
+    };
+    for (PageScript& script : queued) {
+        CallbackAnswer* answer = script.answer();
+        if (!answer) {
+            end_run();
+            out.push_back(std::move(script).render());
+            continue;
         }
+        // The limit counts the joined call and this answer as a call of its own.
+        const std::size_t size = rendered_answer_size(*answer);
+        if (!run.empty() && run_size + kCallSize + size > kJoinLimit) end_run();
+        run_size = run.empty() ? kCallSize + size : run_size + 1 + size;
+        run.push_back(std::move(*answer));
     }
+    end_run();
     return out;
 }
 
@@ -49,7 +48,7 @@ void PageAnswers::document_changed() {
     batch_.take();
 }
 
-PageAnswers::Added PageAnswers::add(Document document, std::string script) {
+PageAnswers::Added PageAnswers::add(Document document, PageScript script) {
     if (document != document_) return Added::Dropped;
     return batch_.add(std::move(script)) ? Added::First : Added::Queued;
 }

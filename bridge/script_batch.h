@@ -5,21 +5,23 @@
 // per turn instead of once per answer. Order is kept; other scripts go as they are.
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "bridge/page_script.h"
 
 namespace vantoro {
 
 class ScriptBatch {
 public:
-    // Queues a script. True when the batch was empty: the caller schedules one flush.
-    bool add(std::string script);
-    // Everything queued, in order, with runs of answer scripts joined into one.
+    // Queues an answer or a script. True when the batch was empty: the caller schedules
+    // one flush.
+    bool add(PageScript script);
+    // Everything queued, in order, each run of answers rendered as one call.
     std::vector<std::string> take();
     bool empty() const { return queued_.empty(); }
 
 private:
-    std::vector<std::string> queued_;
+    std::vector<PageScript> queued_;
 };
 
 // The scripts bound for one web view's page, each for the document that asked: when the
@@ -35,16 +37,13 @@ public:
     Document document() const { return document_; }
     // A new document committed in the main frame.
     void document_changed();
-    // Queues a script for `document`. First: the caller schedules one flush.
-    Added add(Document document, std::string script);
+    // Queues an answer or a script for `document`. First: the caller schedules one flush.
+    Added add(Document document, PageScript script);
     std::vector<std::string> take() { return batch_.take(); }
 
 private:
     Document document_ = 0;
     ScriptBatch batch_;
 };
-
-// Whether script is one answer call as render_answers writes it.
-bool is_answer_script(std::string_view script);
 
 }  // namespace vantoro

@@ -14,7 +14,7 @@ using vantoro::cocoa::std_string;
 // after the rest of that turn, so answers finishing together go as one evaluation.
 // Scripts for a document that has gone by then are dropped.
 void evaluate_later(const vantoro::cocoa::Poster& post, __weak VantoroWebView* weak,
-                    vantoro::PageAnswers::Document document, std::string script) {
+                    vantoro::PageAnswers::Document document, vantoro::PageScript script) {
     post([post, weak, document, script = std::move(script)]() mutable {
         VantoroWebView* view = weak;
         if (!view || !view.hooks ||
@@ -58,7 +58,7 @@ void evaluate_later(const vantoro::cocoa::Poster& post, __weak VantoroWebView* w
     __weak VantoroWebView* weak = view;
     vantoro::cocoa::Poster post = _post;
     const vantoro::PageAnswers::Document document = view.hooks->answers.document();
-    auto evaluate = [post, weak, document](std::string script) { evaluate_later(post, weak, document, std::move(script)); };
+    auto evaluate = [post, weak, document](vantoro::PageScript script) { evaluate_later(post, weak, document, std::move(script)); };
     const std::string frame_url = std_string([[[frame request] URL] absoluteString]);
     // Anything but a string cannot be the endpoint's JSON; it fails to parse like bad text.
     id body = [message body];

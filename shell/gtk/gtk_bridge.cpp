@@ -79,7 +79,7 @@ BridgeView* live_view(const std::shared_ptr<BridgeView>& view) {
     return view.get();
 }
 
-void evaluate_in(std::weak_ptr<BridgeView> weak, PageAnswers::Document document, std::string script) {
+void evaluate_in(std::weak_ptr<BridgeView> weak, PageAnswers::Document document, PageScript script) {
     on_main([weak = std::move(weak), document, script = std::move(script)]() mutable {
         std::shared_ptr<BridgeView> view = weak.lock();
         // Gone, for an old document, or a flush is on its way.

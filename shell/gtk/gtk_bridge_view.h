@@ -73,7 +73,7 @@ const WorkPlaces& work_places();
 // The record of a request that resumes after a hop, or null once its web view is gone.
 BridgeView* live_view(const std::shared_ptr<BridgeView>& view);
 // Runs script in the page, unless the document it is for has gone by then.
-void evaluate_in(std::weak_ptr<BridgeView> weak, PageAnswers::Document document, std::string script);
+void evaluate_in(std::weak_ptr<BridgeView> weak, PageAnswers::Document document, PageScript script);
 // Answers are for the document that asked: follow the main frame's commits.
 void watch_documents(const std::shared_ptr<BridgeView>& view, WebKitWebView* webview);
 

@@ -31,7 +31,7 @@ void parse_posted(PostedFrom from, std::size_t size, std::function<ParsedPostedC
             std::shared_ptr<BridgeView> view = from.view.lock();
             if (!live_view(view)) return;  // the page went away while its message was read
             dispatch_posted_message(std::move(parsed), from.frame_url, view->target, view->bridge->dispatcher(),
-                                    [weak = from.view, document = from.document](std::string script) {
+                                    [weak = from.view, document = from.document](PageScript script) {
                                         evaluate_in(weak, document, std::move(script));
                                     },
                                     kPostingFrame);
