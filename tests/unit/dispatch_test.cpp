@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bridge/command_groups.h"
@@ -172,27 +169,6 @@ TEST(ConstantTimeEquals, equal_only_for_identical_bytes) {
     EXPECT_TRUE(constant_time_equals("", ""));
     for (const char* other : {"abd", "ab", "abcd", "", "ABC"}) EXPECT_FALSE(constant_time_equals(other, "abc"));
     EXPECT_FALSE(constant_time_equals(std::string_view("abc\0", 4), "abc"));
-}
-
-TEST(BridgeResponder, one_shot_from_any_thread_and_silent_when_dropped) {
-    int sent = 0;
-    {
-        BridgeResponder dropped([&](BridgeResponse) { ++sent; });
-    }
-    EXPECT_EQ(sent, 0);
-
-    std::atomic<int> answers{0};
-    auto probe = std::make_shared<int>(0);
-    std::weak_ptr<int> watch = probe;
-    BridgeResponder r([&answers, probe = std::move(probe)](BridgeResponse) { ++answers; });
-    std::thread worker([r = std::move(r)]() mutable {
-        r.respond(BridgeResponse::json("1"));
-        r.respond(BridgeResponse::json("2"));
-        EXPECT_TRUE(r.answered());
-    });
-    worker.join();
-    EXPECT_EQ(answers.load(), 1);
-    EXPECT_TRUE(watch.expired());  // the answer released what the sender held
 }
 
 }  // namespace

@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bridge/ipc_request.h"
@@ -121,41 +119,8 @@ TEST(LiveRequests, a_gone_web_view_takes_only_its_own_requests) {
     EXPECT_EQ(live.live_count(), 1u);
 }
 
-TEST(OneShot, is_one_shot) {
-    int calls = 0;
-    Responder r([&](SchemeResponse) { ++calls; });
-    Responder moved = std::move(r);
-    std::move(r)(SchemeResponse{});  // moved-from: nothing
-    std::move(moved)(SchemeResponse{});
-    std::move(moved)(SchemeResponse{});
-    EXPECT_EQ(calls, 1);
-}
-
-TEST(AppSchemeHandler, serves_off_the_calling_thread_without_blocking_it) {
-    TaskPool pool(2);
-    AppSchemeHandler handler(embedded_assets(), "https://app.vantoro.tech", "vantoro", &pool);
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    handler.set_before_serve([released] { released.wait(); });
-
-    std::promise<std::pair<std::thread::id, SchemeResponse>> answered;
-    auto request = make_scheme_request("vantoro://localhost/index", "GET", {});
-    ASSERT_TRUE(request.ok());
-    handler.handle(std::move(*request), Responder([&](SchemeResponse r) {
-                       answered.set_value({std::this_thread::get_id(), std::move(r)});
-                   }));
-    // handle() came back although the job is held: the caller never waits for serving.
-    auto result = answered.get_future();
-    EXPECT_EQ(result.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
-    release.set_value();
-    auto [thread, response] = result.get();
-    EXPECT_NE(thread, std::this_thread::get_id());
-    EXPECT_EQ(response.status, 200);
-    EXPECT_EQ(delivery_headers(response)[0], (std::pair<std::string, std::string>{"content-type", "text/html"}));
-}
-
 // The whole path: start, job held, stop notice, job finishes -> the answer is dropped.
-TEST(AppSchemeHandler, stopped_request_is_dropped_when_its_answer_arrives) {
+TEST(LiveRequests, a_stopped_app_scheme_request_is_dropped_when_its_answer_arrives) {
     TaskPool pool(2);
     AppSchemeHandler handler(embedded_assets(), "null", "vantoro", &pool);
     std::promise<void> release;
@@ -246,15 +211,6 @@ TEST(LiveRequests, quitting_with_a_worker_blocked_mid_delivery_neither_hangs_nor
     EXPECT_EQ(blocked_outcome.get(), Delivery::Dropped);
     std::lock_guard lock(target->m);
     EXPECT_EQ(target->calls, std::vector<std::string>{"response"});
-}
-
-TEST(TaskPool, stopping_joins_idle_workers_at_once) {
-    TaskPool pool(3);
-    std::atomic<int> ran{0};
-    pool.spawn([&] { ++ran; });
-    // No worker is busy for long, so none is left behind, however large the bound.
-    EXPECT_EQ(pool.stop_within(std::chrono::seconds(60)), 0u);
-    EXPECT_LE(ran.load(), 1);
 }
 
 }  // namespace

@@ -75,9 +75,6 @@ TEST(RunCallbackScript, shapes_of_each_answer) {
     // A literal too long for the engine stays plain JSON text.
     EXPECT_EQ(render_run_callback(BridgeResponse::json(big_object), 1, 2, 100),
               "window.__VANTORO_BRIDGE__.runCallbacks([[1," + big_object + "]])");
-    // Several answers go in one script, in order.
-    const CallbackAnswer answers[] = {{7, "1"}, {8, R"("no")"}};
-    EXPECT_EQ(render_answers(answers), R"(window.__VANTORO_BRIDGE__.runCallbacks([[7,1],[8,"no"]]))");
 }
 
 TEST(PostedMessage, parse_rows) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -44,6 +45,15 @@ TEST(TaskPool, runs_jobs_concurrently) {
         go = true;
     }
     cv.notify_all();
+}
+
+TEST(TaskPool, stopping_joins_idle_workers_at_once) {
+    TaskPool pool(3);
+    std::atomic<int> ran{0};
+    pool.spawn([&] { ++ran; });
+    // No worker is busy for long, so none is left behind, however large the bound.
+    EXPECT_EQ(pool.stop_within(std::chrono::seconds(60)), 0u);
+    EXPECT_LE(ran.load(), 1);
 }
 
 }  // namespace
