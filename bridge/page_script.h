@@ -1,9 +1,11 @@
 #pragma once
 // What goes to a page: answers to its calls, kept as data until they are rendered together,
 // and plain scripts that go as they are.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace vantoro {
