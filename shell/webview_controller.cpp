@@ -65,10 +65,9 @@ std::function<void(std::string)> WebViewController::answer_sink(PageAnswers::Doc
 
 // ---- calls from the page ----
 
-void WebViewController::message_posted(PostingFrame frame, std::string frame_url, std::size_t size,
-                                       std::function<ParsedPostedCall()> parse) {
+void WebViewController::message_posted(PostingFrame frame, std::string frame_url, PageAnswers::Document document,
+                                       std::size_t size, std::function<ParsedPostedCall()> parse) {
     if (!accept_post(frame)) return;
-    const PageAnswers::Document document = answers_.document();
     parse_then<ParsedPostedCall>(
         size, places_, std::move(parse),
         [alive = alive_, frame, frame_url = std::move(frame_url), document](ParsedPostedCall parsed) {

@@ -83,8 +83,9 @@ public:
     std::function<void(std::string script)> answer_sink(PageAnswers::Document document);
 
     // ---- calls from the page ----
-    // A posted message of `size` bytes from a frame; parse() is pure and may run on a worker.
-    void message_posted(PostingFrame frame, std::string frame_url, std::size_t size,
+    // A message of `size` bytes posted by a frame of `document` (the one shown when it
+    // arrived); parse() is pure and may run on a worker.
+    void message_posted(PostingFrame frame, std::string frame_url, PageAnswers::Document document, std::size_t size,
                         std::function<ParsedPostedCall()> parse);
     // An ipc request's head; `web_view_present` is false once the web view is gone. An
     // answer to send now, or the head of a call whose body is to be read.

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "bridge/message_endpoint.h"
-#include "shell/gtk/gtk_bridge_view.h"
 #include "shell/gtk/gtk_webview_host.h"
 
 namespace vantoro::gtk {
@@ -20,22 +19,16 @@ namespace {
 constexpr PostingFrame kPostingFrame = PostingFrame::Unknown;
 
 struct PostedFrom {
-    std::weak_ptr<BridgeView> view;
+    std::weak_ptr<WebViewRecord> record;
     std::string frame_url;
     PageAnswers::Document document = 0;  // the document that posted
 };
 
 void parse_posted(PostedFrom from, std::size_t size, std::function<ParsedPostedCall()> parse) {
-    parse_then<ParsedPostedCall>(
-        size, work_places(), std::move(parse), [from = std::move(from)](ParsedPostedCall parsed) {
-            std::shared_ptr<BridgeView> view = from.view.lock();
-            if (!live_view(view)) return;  // the page went away while its message was read
-            dispatch_posted_message(std::move(parsed), from.frame_url, view->target, view->bridge->dispatcher(),
-                                    [weak = from.view, document = from.document](std::string script) {
-                                        evaluate_in(weak, document, std::move(script));
-                                    },
-                                    kPostingFrame);
-        });
+    std::shared_ptr<WebViewRecord> record = from.record.lock();
+    if (!record || !record->acquire()) return;  // the page went away while its message was read
+    record->controller().message_posted(kPostingFrame, std::move(from.frame_url), from.document, size,
+                                        std::move(parse));
 }
 
 // The engine converts a posted string to UTF-8 in one go, a quarter second for 64 MiB,
@@ -130,15 +123,15 @@ bool read_long_message(JSCValue* value, PostedFrom& from) {
 }
 
 void on_script_message(WebKitUserContentManager*, JSCValue* value, gpointer data) {
-    std::shared_ptr<BridgeView> view = static_cast<ViewHandle*>(data)->view;
+    const std::shared_ptr<WebViewRecord>& record = static_cast<RecordShare*>(data)->record;
     PostedFrom from;
     {
-        const GObjectPtr<WebKitWebView> webview = view->acquire();
+        const GObjectPtr<WebKitWebView> webview = record->acquire();
         if (!webview) return;
         // WebKitGTK tells which web view posted but not which frame; the subframes have no
         // bridge, so the main frame's URL is the posting page's.
         const char* uri = webkit_web_view_get_uri(webview.get());
-        from = PostedFrom{view, uri ? uri : "", view->answers.document()};
+        from = PostedFrom{record, uri ? uri : "", record->controller().document()};
     }
     // Anything but a string cannot be the endpoint's JSON, and converting it could make a
     // string of any length: it fails to parse like bad text.
@@ -155,10 +148,10 @@ void on_script_message(WebKitUserContentManager*, JSCValue* value, gpointer data
 
 }  // namespace
 
-void install_script_messages(WebViewHost& host, const std::shared_ptr<BridgeView>& view) {
+void install_script_messages(WebViewHost& host) {
     webkit_user_content_manager_register_script_message_handler(host.content, "ipc", nullptr);
     g_signal_connect_data(host.content, "script-message-received::ipc", G_CALLBACK(on_script_message),
-                          new ViewHandle{view}, free_view_closure, GConnectFlags(0));
+                          new RecordShare{host.record}, free_record_closure, GConnectFlags(0));
 }
 
 }  // namespace vantoro::gtk

@@ -89,7 +89,8 @@ std::string message(const std::string& cmd) {
 }
 
 void post(WebViewController& c, const std::string& text, PostingFrame frame = PostingFrame::Main) {
-    c.message_posted(frame, "https://app.vantoro.tech/", text.size(), [text] { return parse_posted_call(text); });
+    c.message_posted(frame, "https://app.vantoro.tech/", c.document(), text.size(),
+                     [text] { return parse_posted_call(text); });
 }
 
 const std::string kRefusal = R"(window.__VANTORO_BRIDGE__.runCallbacks([[11,"Command plugin:webview|print not allowed by ACL"]]))";
