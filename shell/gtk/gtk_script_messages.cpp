@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bridge/message_endpoint.h"
+#include "bridge/scripts.h"
 #include "shell/gtk/gtk_webview_host.h"
 
 namespace vantoro::gtk {
@@ -34,12 +35,6 @@ void parse_posted(PostedFrom from, std::size_t size, std::function<ParsedPostedC
 // The engine converts a posted string to UTF-8 in one go, a quarter second for 64 MiB,
 // so a long one is converted a piece per main-loop turn. Pieces never split a surrogate
 // pair, and the text ends at the first U+0000 as the C string of one conversion would.
-constexpr const char* kStringEnd = "(s) => { const z = s.indexOf('\\0'); return z < 0 ? s.length : z; }";
-constexpr const char* kPieceEnd =
-    "(s, a, n, e) => { let b = Math.min(a + n, e);"
-    " if (b < e && (s.charCodeAt(b - 1) & 0xFC00) === 0xD800) b--; return b; }";
-constexpr const char* kPiece = "(s, a, b) => s.substring(a, b)";
-
 struct MessageRead {
     GObjectPtr<JSCValue> value;
     GObjectPtr<JSCValue> piece_end;
@@ -51,6 +46,10 @@ struct MessageRead {
 };
 
 using Js = GObjectPtr<JSCValue>;
+
+JSCValue* evaluate_function(JSCContext* context, std::string_view source) {
+    return jsc_context_evaluate(context, source.data(), static_cast<gssize>(source.size()));
+}
 
 gboolean read_message_piece(gpointer data) {
     auto* read = static_cast<MessageRead*>(data);
@@ -105,14 +104,14 @@ bool read_long_message(JSCValue* value, PostedFrom& from) {
         return true;
     }
     JSCContext* context = jsc_value_get_context(value);
-    const Js string_end = Js::adopt(jsc_context_evaluate(context, kStringEnd, -1));
+    const Js string_end = Js::adopt(evaluate_function(context, string_text_end_function()));
     const Js end = string_end ? Js::adopt(jsc_value_function_call(string_end.get(), JSC_TYPE_VALUE, value, G_TYPE_NONE))
                               : Js();
     const double units = end && jsc_value_is_number(end.get()) ? jsc_value_to_double(end.get()) : 0;
     if (!parse_off_main(static_cast<std::size_t>(units))) return false;
     auto read = std::make_unique<MessageRead>();
-    read->piece_end = Js::adopt(jsc_context_evaluate(context, kPieceEnd, -1));
-    read->substring = Js::adopt(jsc_context_evaluate(context, kPiece, -1));
+    read->piece_end = Js::adopt(evaluate_function(context, string_piece_end_function()));
+    read->substring = Js::adopt(evaluate_function(context, string_piece_function()));
     if (!read->piece_end || !read->substring) return false;
     read->value = Js::ref(value);
     read->end = units;
