@@ -368,7 +368,11 @@ Result<WindowId> GtkBackend::create_window(const WindowPlan& plan) {
                          w.get());
     }
 
-    gtk_window_present(w->window);
+    if (plan.visible && plan.focus) {
+        gtk_window_present(w->window);
+    } else if (plan.visible) {
+        gtk_widget_set_visible(window, TRUE);  // shown, not raised or activated
+    }
     gtk_widget_grab_focus(webview);
 
     const WindowId id = w->id;
