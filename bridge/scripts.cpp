@@ -86,4 +86,8 @@ std::vector<std::string> render_startup_scripts(const StartupScriptInputs& in) {
     return scripts;
 }
 
+std::string_view string_text_end_function() { return embedded::string_text_end; }
+std::string_view string_piece_end_function() { return embedded::string_piece_end; }
+std::string_view string_piece_function() { return embedded::string_piece; }
+
 }  // namespace vantoro

@@ -39,4 +39,11 @@ std::string fill_template(std::string_view text,
 // A JSON string literal, which is also a valid JavaScript string literal.
 std::string js_string_literal(std::string_view text);
 
+// Functions a back end evaluates in the page's context to read a long string value out
+// of the engine a piece at a time: its length up to the first U+0000, where a piece ends
+// (never inside a surrogate pair), and the piece itself.
+std::string_view string_text_end_function();
+std::string_view string_piece_end_function();
+std::string_view string_piece_function();
+
 }  // namespace vantoro

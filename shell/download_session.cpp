@@ -12,6 +12,8 @@
 #include <system_error>
 #include <vector>
 
+#include "support/diagnostics.h"
+
 namespace vantoro {
 namespace {
 
@@ -191,6 +193,39 @@ void DownloadSession::failed(Id id, const DownloadFailure& failure) {
     fs_.remove_private_directory(d.private_dir);
     if (failure.cancelled) not_saved(d.destination, "cancelled");
     else not_saved(d.destination, failure.message.empty() ? "the transfer failed" : failure.message);
+}
+
+std::optional<std::string> EngineDownloads::destination(Token download, std::string_view url,
+                                                        std::string_view suggested_name,
+                                                        std::optional<std::string> user_folder) {
+    const auto begun =
+        session_.begin(url, suggested_name, {std::move(user_folder), home_directory(), working_directory()});
+    if (!begun) return std::nullopt;
+    ids_[download] = begun->id;
+    return begun->engine_path;
+}
+
+std::optional<DownloadSession::Id> EngineDownloads::take(Token download) {
+    auto it = ids_.find(download);
+    if (it == ids_.end()) return std::nullopt;
+    const DownloadSession::Id id = it->second;
+    ids_.erase(it);
+    return id;
+}
+
+void EngineDownloads::finished(Token download) {
+    if (const auto id = take(download)) session_.finished(*id);
+}
+
+void EngineDownloads::failed(Token download, const DownloadFailure& failure) {
+    if (const auto id = take(download)) session_.failed(*id, failure);
+}
+
+EngineDownloads& process_downloads() {
+    static PosixDownloadFileSystem fs;
+    static DownloadSession session(fs, [](std::string line) { report_diagnostic("download", std::move(line)); });
+    static EngineDownloads downloads(session);
+    return downloads;
 }
 
 }  // namespace vantoro

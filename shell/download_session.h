@@ -95,4 +95,31 @@ private:
     Id next_id_ = 1;
 };
 
+// The engine's downloads, each known by the platform's own download object: what the back
+// ends call for the engine's three events. An end the session never began (an engine
+// that reports finished after failed) is ignored.
+class EngineDownloads {
+public:
+    using Token = std::uintptr_t;
+
+    explicit EngineDownloads(DownloadSession& session) : session_(session) {}
+
+    // Where the engine is to write, or none: the download is cancelled. `user_folder` is
+    // the platform's download folder, if one is configured.
+    std::optional<std::string> destination(Token download, std::string_view url, std::string_view suggested_name,
+                                           std::optional<std::string> user_folder);
+    void finished(Token download);
+    void failed(Token download, const DownloadFailure& failure);
+
+private:
+    std::optional<DownloadSession::Id> take(Token download);
+
+    DownloadSession& session_;
+    std::map<Token, DownloadSession::Id> ids_;
+};
+
+// The process's downloads on its real file system, reporting on standard error. Main
+// thread only.
+EngineDownloads& process_downloads();
+
 }  // namespace vantoro

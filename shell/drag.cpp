@@ -41,4 +41,49 @@ ShellEvent drag_event(DragPhase phase, const std::vector<std::string>& paths, Dr
     return {kDragLeaveEvent, nullptr};
 }
 
+void DragSession::send_enter(std::vector<ShellEvent>& out, const Paths& paths) {
+    enter_pending_ = false;
+    entered_ = true;
+    out.push_back(drag_event(DragPhase::Enter, paths, position_));
+}
+
+std::vector<ShellEvent> DragSession::entered(DragPosition position, std::optional<Paths> paths) {
+    std::vector<ShellEvent> out;
+    position_ = position;
+    entered_ = false;
+    enter_pending_ = true;
+    if (paths) send_enter(out, *paths);
+    return out;
+}
+
+std::vector<ShellEvent> DragSession::files_arrived(Paths paths) {
+    std::vector<ShellEvent> out;
+    if (enter_pending_) send_enter(out, paths);
+    return out;
+}
+
+std::vector<ShellEvent> DragSession::moved(DragPosition position) {
+    std::vector<ShellEvent> out;
+    position_ = position;
+    if (entered_) out.push_back(drag_event(DragPhase::Over, {}, position_));
+    return out;
+}
+
+std::vector<ShellEvent> DragSession::dropped(DragPosition position, Paths paths) {
+    std::vector<ShellEvent> out;
+    position_ = position;
+    if (enter_pending_) send_enter(out, paths);
+    out.push_back(drag_event(DragPhase::Drop, paths, position_));
+    entered_ = false;
+    return out;
+}
+
+std::vector<ShellEvent> DragSession::left() {
+    std::vector<ShellEvent> out;
+    if (enter_pending_) send_enter(out, {});
+    if (entered_) out.push_back(drag_event(DragPhase::Leave, {}, position_));
+    entered_ = false;
+    return out;
+}
+
 }  // namespace vantoro

@@ -1,6 +1,7 @@
 #pragma once
 // File drags over the window, as the shell events the window emits for them.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,5 +32,28 @@ enum class DragPhase { Enter, Over, Drop, Leave };
 // Enter and drop carry paths (in pasteboard order) and position, over the position only,
 // leave nothing (null).
 ShellEvent drag_event(DragPhase phase, const std::vector<std::string>& paths, DragPosition position);
+
+// One web view's file drag, from the platform's callbacks to the events the window gets.
+// A platform whose file list arrives after the drag entered reports the enter without
+// paths and the paths when they come; the enter goes out once, with them, before anything
+// else of that drag. Over and leave are only sent for a drag whose enter went out; after
+// a drop nothing more of that drag is sent.
+class DragSession {
+public:
+    using Paths = std::vector<std::string>;
+
+    std::vector<ShellEvent> entered(DragPosition position, std::optional<Paths> paths);
+    std::vector<ShellEvent> files_arrived(Paths paths);
+    std::vector<ShellEvent> moved(DragPosition position);
+    std::vector<ShellEvent> dropped(DragPosition position, Paths paths);
+    std::vector<ShellEvent> left();
+
+private:
+    void send_enter(std::vector<ShellEvent>& out, const Paths& paths);
+
+    bool entered_ = false;
+    bool enter_pending_ = false;
+    DragPosition position_;
+};
 
 }  // namespace vantoro

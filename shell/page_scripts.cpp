@@ -15,4 +15,10 @@ std::vector<std::string> page_startup_scripts(const Shell& shell, std::string_vi
     return render_startup_scripts(inputs);
 }
 
+std::vector<std::string> page_startup_scripts(const Shell& shell, const WindowPlan& plan) {
+    std::vector<std::string> scripts = page_startup_scripts(shell, plan.label, plan.webview_label);
+    if (plan.zoom_script) scripts.push_back(*plan.zoom_script);
+    return scripts;
+}
+
 }  // namespace vantoro

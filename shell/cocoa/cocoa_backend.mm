@@ -13,7 +13,8 @@
 #include "shell/appearance.h"
 #include "shell/bottom_left_coordinates.h"
 #import "shell/cocoa/cocoa_app_delegate.h"
-#import "shell/cocoa/cocoa_bridge.h"
+#import "shell/cocoa/cocoa_ipc_scheme.h"
+#import "shell/cocoa/cocoa_script_messages.h"
 #import "shell/cocoa/cocoa_menu.h"
 #import "shell/cocoa/cocoa_navigation_delegate.h"
 #import "shell/cocoa/cocoa_run_loop.h"
@@ -22,6 +23,7 @@
 #import "shell/cocoa/cocoa_webview.h"
 #import "shell/cocoa/cocoa_window_delegate.h"
 #include "shell/cocoa/cocoa_strings.h"
+#include "shell/page_scripts.h"
 
 namespace vantoro::cocoa {
 
@@ -40,14 +42,13 @@ struct CocoaBackend::Impl final : AppEvents, WindowEvents {
         VantoroAppSchemeHandler* app_scheme = nil;
         VantoroNavigationDelegate* navigation = nil;
         VantoroUIDelegate* ui = nil;
-        std::unique_ptr<WebViewHooks> hooks;
+        std::shared_ptr<WebViewRecord> record;
     };
 
     CocoaBackend& backend;
     Shell* shell = nullptr;
     VantoroAppDelegate* delegate = nil;
     std::unique_ptr<RunLoopHooks> loop;
-    Bridge* bridge = nullptr;  // the shell's
     std::map<WindowId, std::unique_ptr<Window>> windows;
     WindowId next_id = 1;
     std::optional<Error> run_error;
@@ -100,7 +101,7 @@ struct CocoaBackend::Impl final : AppEvents, WindowEvents {
     // The web view lives exactly as long as its window; nothing it holds may call back.
     void tear_down(Window& w) {
         [w.delegate detach];
-        if (w.hooks) w.hooks->crashes.reset();  // no reload of a view that is going
+        if (w.record) w.record->detach();  // nothing reaches a view that is going, a reload included
         if (w.webview) {
             [w.app_scheme webViewGone:w.webview];
             [[[w.webview configuration] userContentController]
@@ -108,7 +109,7 @@ struct CocoaBackend::Impl final : AppEvents, WindowEvents {
             [w.webview setNavigationDelegate:nil];
             [w.webview setUIDelegate:nil];
             [w.webview stopLoading];
-            w.webview.hooks = nullptr;
+            w.webview.record = nullptr;
             [w.webview removeFromSuperview];
         }
     }
@@ -129,7 +130,6 @@ Result<void> CocoaBackend::construct(Shell& shell) {
                                                  [lifecycle] { lifecycle->events_cleared(); });
     impl_->delegate.activateIgnoringOtherApps = YES;
 
-    impl_->bridge = shell.bridge;
 
     return install_menu(shell);
 }
@@ -220,13 +220,9 @@ Result<WindowId> CocoaBackend::create_window(const WindowPlan& plan) {
     // The web view: scheme handlers, bridge and scripts go into the configuration before
     // the view exists, so they are there for its first request.
     Poster post = impl.loop->poster();
-    const DispatchTarget target{plan.label, plan.webview_label};
-    VantoroIpcSchemeHandler* ipc = [[VantoroIpcSchemeHandler alloc] initWithBridge:impl.bridge
-                                                                            target:target
-                                                                              post:post];
-    VantoroScriptMessageHandler* messages = [[VantoroScriptMessageHandler alloc] initWithBridge:impl.bridge
-                                                                                         target:target
-                                                                                           post:post];
+    w->record = std::make_shared<WebViewRecord>(shell, plan, post);
+    VantoroIpcSchemeHandler* ipc = [[VantoroIpcSchemeHandler alloc] initWithRecord:w->record post:post];
+    VantoroScriptMessageHandler* messages = [[VantoroScriptMessageHandler alloc] initWithRecord:w->record];
     w->app_scheme = [[VantoroAppSchemeHandler alloc]
         initWithContext:shell.context
             startOrigin:start_origin_for_window(shell.context, plan.label)];
@@ -237,32 +233,15 @@ Result<WindowId> CocoaBackend::create_window(const WindowPlan& plan) {
     parts.ipc_scheme_name = ns_string(kIpcScheme);
     parts.messages = messages;
     parts.message_handler_name = kVantoroMessageHandlerName;
-    parts.scripts = bridge_startup_scripts(shell, plan.label, plan.webview_label);
-    if (plan.zoom_script) parts.scripts.push_back(*plan.zoom_script);
+    parts.scripts = page_startup_scripts(shell, plan);
     WKWebViewConfiguration* configuration = make_webview_configuration(parts);
 
     NSView* container = [[NSView alloc] initWithFrame:NSMakeRect(0, 0, plan.width, plan.height)];
     VantoroWebView* webview = [[VantoroWebView alloc] initWithFrame:[container bounds] configuration:configuration];
     if (!webview) return make_error("the web view could not be created");
     w->webview = webview;
-    ipc.webView = webview;
-    messages.webView = webview;
-
-    __weak VantoroWebView* weak = webview;
-    w->hooks = std::make_unique<WebViewHooks>([weak](const std::string& script) {
-        [weak evaluateJavaScript:ns_string(script) completionHandler:nil];
-    });
-    w->hooks->window_label = plan.label;
-    Bridge* bridge = impl.bridge;
-    const std::string label = plan.label;
-    // Shell events reach the window on a later turn of the loop.
-    w->hooks->emit = [post, weak, bridge, label](const ShellEvent& event) {
-        post([weak, bridge, label, event]() {
-            if (VantoroWebView* view = weak) emit_shell_event(*bridge, view, label, event);
-        });
-    };
-    w->hooks->crashes = std::make_unique<CrashReloader>(w->hooks->delays, [weak] { [weak reload]; });
-    webview.hooks = w->hooks.get();
+    w->record->attach(webview);
+    webview.record = w->record.get();
     [webview applyPlan:plan];
 
     w->navigation = [VantoroNavigationDelegate new];

@@ -1,5 +1,5 @@
-// File drags over the web view: the shell takes every file drag, reports it to the window
-// as shell events and never hands it to the web view, so pages see nothing of it.
+// File drags over the web view: the shell takes every file drag, hands it to the web
+// view's controller and never to WKWebView, so pages see nothing of it.
 #import "shell/cocoa/cocoa_webview.h"
 
 #include <string>
@@ -31,21 +31,17 @@ bool web_view_has(SEL selector) { return [WKWebView instancesRespondToSelector:s
     return vantoro::drag_position_from_bottom_left(p.x, p.y, [self bounds].size.height);
 }
 
-- (void)emitDrag:(const vantoro::ShellEvent&)event {
-    if (self.hooks && self.hooks->emit) self.hooks->emit(event);
-}
-
 - (NSDragOperation)draggingEntered:(id<NSDraggingInfo>)sender {
     if (!self.dragDropEnabled)
         return web_view_has(@selector(draggingEntered:)) ? [super draggingEntered:sender] : NSDragOperationNone;
-    [self emitDrag:vantoro::drag_event(vantoro::DragPhase::Enter, [self draggedPaths:sender], [self dragPosition:sender])];
+    if (self.record) self.record->controller().drag_entered([self dragPosition:sender], [self draggedPaths:sender]);
     return NSDragOperationCopy;
 }
 
 - (NSDragOperation)draggingUpdated:(id<NSDraggingInfo>)sender {
     if (!self.dragDropEnabled)
         return web_view_has(@selector(draggingUpdated:)) ? [super draggingUpdated:sender] : NSDragOperationNone;
-    [self emitDrag:vantoro::drag_event(vantoro::DragPhase::Over, {}, [self dragPosition:sender])];
+    if (self.record) self.record->controller().drag_moved([self dragPosition:sender]);
     return NSDragOperationCopy;
 }
 
@@ -58,7 +54,7 @@ bool web_view_has(SEL selector) { return [WKWebView instancesRespondToSelector:s
 - (BOOL)performDragOperation:(id<NSDraggingInfo>)sender {
     if (!self.dragDropEnabled)
         return web_view_has(@selector(performDragOperation:)) ? [super performDragOperation:sender] : NO;
-    [self emitDrag:vantoro::drag_event(vantoro::DragPhase::Drop, [self draggedPaths:sender], [self dragPosition:sender])];
+    if (self.record) self.record->controller().drag_dropped([self dragPosition:sender], [self draggedPaths:sender]);
     return YES;
 }
 
@@ -71,7 +67,7 @@ bool web_view_has(SEL selector) { return [WKWebView instancesRespondToSelector:s
         if (web_view_has(@selector(draggingExited:))) [super draggingExited:sender];
         return;
     }
-    [self emitDrag:vantoro::drag_event(vantoro::DragPhase::Leave, {}, {})];
+    if (self.record) self.record->controller().drag_left();
 }
 
 @end

@@ -3,6 +3,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "bridge/ipc_request.h"
 #include "shell/cocoa/cocoa_scheme_answer.h"
@@ -26,46 +28,41 @@ vantoro::IpcRequest ipc_request_head(NSURLRequest* request) {
     return out;
 }
 
-// The body up to the cap; none once it passes it, and nothing past it is read.
-std::optional<std::string> ipc_body(NSURLRequest* request) {
-    std::string out;
+// The body up to the cap in pieces; none once it passes it, and nothing past it is read.
+std::optional<std::vector<std::string>> ipc_body(NSURLRequest* request) {
+    std::vector<std::string> pieces;
     if (NSData* body = [request HTTPBody]) {
         if (!vantoro::ipc_body_fits(body.length)) return std::nullopt;
-        out.assign(static_cast<const char*>(body.bytes), body.length);
+        pieces.emplace_back(static_cast<const char*>(body.bytes), body.length);
     } else if (NSInputStream* stream = [request HTTPBodyStream]) {
         [stream open];
         uint8_t buffer[16384];
-        bool fits = true;
+        std::size_t size = 0;
         for (;;) {
             const NSInteger n = [stream read:buffer maxLength:sizeof buffer];
             if (n <= 0) break;
-            out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
-            if (!vantoro::ipc_body_fits(out.size())) {
-                fits = false;
-                break;
-            }
+            pieces.emplace_back(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+            size += static_cast<std::size_t>(n);
+            if (!vantoro::ipc_body_fits(size)) break;
         }
         [stream close];
-        if (!fits) return std::nullopt;
+        if (!vantoro::ipc_body_fits(size)) return std::nullopt;
     }
-    return out;
+    return pieces;
 }
 
 }  // namespace
 
 @implementation VantoroIpcSchemeHandler {
-    vantoro::Bridge* _bridge;
-    vantoro::DispatchTarget _target;
+    std::shared_ptr<vantoro::cocoa::WebViewRecord> _record;
     vantoro::cocoa::Poster _post;
     std::shared_ptr<vantoro::cocoa::SchemeTasks> _tasks;
 }
 
-- (instancetype)initWithBridge:(vantoro::Bridge*)bridge
-                        target:(vantoro::DispatchTarget)target
+- (instancetype)initWithRecord:(std::shared_ptr<vantoro::cocoa::WebViewRecord>)record
                           post:(vantoro::cocoa::Poster)post {
     if ((self = [super init])) {
-        _bridge = bridge;
-        _target = std::move(target);
+        _record = std::move(record);
         _post = std::move(post);
         _tasks = std::make_shared<vantoro::cocoa::SchemeTasks>();
     }
@@ -73,18 +70,20 @@ std::optional<std::string> ipc_body(NSURLRequest* request) {
 }
 
 - (void)webView:(WKWebView*)webView startURLSchemeTask:(id<WKURLSchemeTask>)urlSchemeTask {
-    const bool present = self.webView != nil;
+    const bool present = _record->view() != nil;
     auto respond =
         std::make_shared<vantoro::SchemeResponder>(_tasks->responder(_tasks->start(urlSchemeTask, webView), urlSchemeTask));
     vantoro::cocoa::Poster post = _post;
+    // The controller may answer from any thread; WebKit is answered from the main one.
+    auto send = [respond, post](vantoro::IpcAnswer answer) {
+        auto shared = std::make_shared<vantoro::IpcAnswer>(std::move(answer));
+        post([respond, shared]() { std::move(*respond)(vantoro::scheme_answer(std::move(*shared))); });
+    };
     NSURLRequest* request = [urlSchemeTask request];
-    vantoro::handle_ipc_request(
-        ipc_request_head(request), [request] { return ipc_body(request); }, present ? &_target : nullptr,
-        _bridge->dispatcher(), [respond, post](vantoro::IpcAnswer answer) {
-            // The dispatcher may answer from any thread; WebKit is answered from the main one.
-            auto shared = std::make_shared<vantoro::IpcAnswer>(std::move(answer));
-            post([respond, shared]() { std::move(*respond)(vantoro::scheme_answer(std::move(*shared))); });
-        });
+    // Method, web view, headers and key are settled before a byte of the body is read.
+    vantoro::IpcHeadCheck checked = _record->controller().ipc_head(ipc_request_head(request), present);
+    if (vantoro::IpcAnswer* answer = std::get_if<vantoro::IpcAnswer>(&checked)) return send(std::move(*answer));
+    _record->controller().ipc_body(std::get<vantoro::IpcCallHead>(std::move(checked)), ipc_body(request), send);
 }
 
 - (void)webView:(WKWebView*)webView stopURLSchemeTask:(id<WKURLSchemeTask>)urlSchemeTask {

@@ -1,23 +1,27 @@
 #import "shell/cocoa/cocoa_navigation_delegate.h"
 
-#include <vector>
-
 #import "shell/cocoa/cocoa_download_delegate.h"
 #import "shell/cocoa/cocoa_webview.h"
 #include "shell/cocoa/cocoa_strings.h"
-#include "shell/navigation.h"
+#include "shell/webview_controller.h"
 
 using vantoro::cocoa::std_string;
 
+namespace {
+// The controller of one of the shell's web views; null once it is torn down.
+vantoro::WebViewController* controller_of(WKWebView* webView) {
+    if (![webView isKindOfClass:[VantoroWebView class]]) return nullptr;
+    vantoro::cocoa::WebViewRecord* record = static_cast<VantoroWebView*>(webView).record;
+    return record ? &record->controller() : nullptr;
+}
+}  // namespace
+
 @implementation VantoroNavigationDelegate {
-    vantoro::NavigationChain _navigation;
-    std::vector<vantoro::PageLoadHook> _pageLoadHooks;  // none of the built-in groups watches loads
-    id _downloads;                                      // VantoroDownloadDelegate where downloads exist
+    id _downloads;  // VantoroDownloadDelegate where downloads exist
 }
 
 - (instancetype)init {
     if ((self = [super init])) {
-        _navigation = vantoro::builtin_navigation_chain();
         if (@available(macOS 11.3, *)) _downloads = [VantoroDownloadDelegate new];
     }
     return self;
@@ -26,7 +30,11 @@ using vantoro::cocoa::std_string;
 - (void)webView:(WKWebView*)webView
     decidePolicyForNavigationAction:(WKNavigationAction*)navigationAction
                     decisionHandler:(void (^)(WKNavigationActionPolicy))decisionHandler {
-    (void)webView;
+    vantoro::WebViewController* controller = controller_of(webView);
+    if (!controller) {
+        decisionHandler(WKNavigationActionPolicyCancel);
+        return;
+    }
     bool marked = false;
     bool downloads = false;
     if (@available(macOS 11.3, *)) {
@@ -34,7 +42,7 @@ using vantoro::cocoa::std_string;
         downloads = _downloads != nil;
     }
     const std::string url = std_string([[[navigationAction request] URL] absoluteString]);
-    switch (vantoro::decide_navigation_action(_navigation, url, marked, downloads)) {
+    switch (controller->navigation_action(url, marked, downloads)) {
         case vantoro::NavigationDecision::Allow: decisionHandler(WKNavigationActionPolicyAllow); return;
         case vantoro::NavigationDecision::Cancel: decisionHandler(WKNavigationActionPolicyCancel); return;
         case vantoro::NavigationDecision::Download:
@@ -50,8 +58,12 @@ using vantoro::cocoa::std_string;
 - (void)webView:(WKWebView*)webView
     decidePolicyForNavigationResponse:(WKNavigationResponse*)navigationResponse
                       decisionHandler:(void (^)(WKNavigationResponsePolicy))decisionHandler {
-    (void)webView;
-    switch (vantoro::decide_response([navigationResponse canShowMIMEType])) {
+    vantoro::WebViewController* controller = controller_of(webView);
+    if (!controller) {
+        decisionHandler(WKNavigationResponsePolicyCancel);
+        return;
+    }
+    switch (controller->response([navigationResponse canShowMIMEType])) {
         case vantoro::NavigationDecision::Allow: decisionHandler(WKNavigationResponsePolicyAllow); return;
         case vantoro::NavigationDecision::Cancel: decisionHandler(WKNavigationResponsePolicyCancel); return;
         case vantoro::NavigationDecision::Download:
@@ -83,28 +95,21 @@ using vantoro::cocoa::std_string;
 
 - (void)webView:(WKWebView*)webView didCommitNavigation:(WKNavigation*)navigation {
     (void)navigation;
-    vantoro::report_page_load(_pageLoadHooks, vantoro::PageLoadEvent::Started,
-                              std_string([[webView URL] absoluteString]));
-    if ([webView isKindOfClass:[VantoroWebView class]]) {
-        if (vantoro::cocoa::WebViewHooks* hooks = static_cast<VantoroWebView*>(webView).hooks) {
-            hooks->scripts.navigation_committed();
-            hooks->answers.document_changed();
-        }
-    }
+    // The view draws its own background under the page: no colour to set.
+    if (vantoro::WebViewController* controller = controller_of(webView))
+        (void)controller->document_committed(std_string([[webView URL] absoluteString]));
 }
 
 - (void)webView:(WKWebView*)webView didFinishNavigation:(WKNavigation*)navigation {
     (void)navigation;
-    vantoro::report_page_load(_pageLoadHooks, vantoro::PageLoadEvent::Finished,
-                              std_string([[webView URL] absoluteString]));
+    if (vantoro::WebViewController* controller = controller_of(webView))
+        controller->load_finished(std_string([[webView URL] absoluteString]));
 }
 
 // Failed loads are not handled: no report, no retry, no substitute page.
 
 - (void)webViewWebContentProcessDidTerminate:(WKWebView*)webView {
-    if (![webView isKindOfClass:[VantoroWebView class]]) return;
-    vantoro::cocoa::WebViewHooks* hooks = static_cast<VantoroWebView*>(webView).hooks;
-    if (hooks && hooks->crashes) hooks->crashes->content_process_ended();
+    if (vantoro::WebViewController* controller = controller_of(webView)) controller->content_process_ended();
 }
 
 @end

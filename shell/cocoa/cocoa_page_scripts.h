@@ -1,14 +1,12 @@
 #pragma once
-// The bridge's start-up scripts for a web view.
+// The start-up scripts, added to a web view's content controller for the top frame.
+#import <WebKit/WebKit.h>
+
 #include <string>
 #include <vector>
 
-#include "shell/shell.h"
-
 namespace vantoro::cocoa {
 
-// Every start-up script of the bridge for a web view, in the order pages run them.
-std::vector<std::string> bridge_startup_scripts(const Shell& shell, const std::string& window_label,
-                                                const std::string& webview_label);
+void install_page_scripts(WKUserContentController* content, const std::vector<std::string>& scripts);
 
 }  // namespace vantoro::cocoa

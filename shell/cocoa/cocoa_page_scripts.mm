@@ -1,12 +1,16 @@
 #import "shell/cocoa/cocoa_page_scripts.h"
 
-#include "shell/page_scripts.h"
+#include "shell/cocoa/cocoa_strings.h"
 
 namespace vantoro::cocoa {
 
-std::vector<std::string> bridge_startup_scripts(const Shell& shell, const std::string& window_label,
-                                                const std::string& webview_label) {
-    return page_startup_scripts(shell, window_label, webview_label);
+void install_page_scripts(WKUserContentController* content, const std::vector<std::string>& scripts) {
+    for (const std::string& source : scripts) {
+        WKUserScript* script = [[WKUserScript alloc] initWithSource:ns_string(source)
+                                                      injectionTime:WKUserScriptInjectionTimeAtDocumentStart
+                                                   forMainFrameOnly:YES];
+        [content addUserScript:script];
+    }
 }
 
 }  // namespace vantoro::cocoa

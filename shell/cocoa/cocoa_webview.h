@@ -4,38 +4,44 @@
 #import <AppKit/AppKit.h>
 #import <WebKit/WebKit.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "bridge/script_batch.h"
-#include "shell/appearance.h"
 #import "shell/cocoa/cocoa_delay_port.h"
-#include "shell/crash_reload.h"
-#include "shell/early_scripts.h"
-#include "shell/shell_event.h"
+#include "shell/cocoa/cocoa_run_loop.h"
+#include "shell/shell.h"
+#include "shell/webview_controller.h"
 #include "shell/window_geometry.h"
+
+@class VantoroWebView;
 
 namespace vantoro::cocoa {
 
-// The shell's side of one web view, owned by its window record; the view points at it
-// until the window is torn down.
-struct WebViewHooks {
-    std::string window_label;
-    // Hands a shell event to the window on a later turn of the loop.
-    std::function<void(const ShellEvent&)> emit;
-    // Scripts the shell evaluates; held until the first navigation commits.
-    EarlyScriptQueue scripts;
-    // Bridge answers of one loop turn, handed to scripts together; those for a document
-    // that has gone are dropped.
-    PageAnswers answers;
-    AppearanceTracker appearance;
-    // Reloads after the content process ends; declared after its port, which it cancels.
-    CocoaDelayPort delays;
-    std::unique_ptr<CrashReloader> crashes;
+// The one record of a web view: its core controller and the port the controller talks
+// to. Owned with shared ownership by the window record and the two bridge handlers; it
+// holds the view weakly, and once detached it reaches no view at all.
+class WebViewRecord final : public WebViewPort {
+public:
+    WebViewRecord(Shell& shell, const WindowPlan& plan, Poster post);
+    ~WebViewRecord() override;
+    WebViewRecord(const WebViewRecord&) = delete;
+    WebViewRecord& operator=(const WebViewRecord&) = delete;
 
-    explicit WebViewHooks(EarlyScriptQueue::Runner run) : scripts(std::move(run)) {}
+    void attach(VantoroWebView* view);
+    // The view is going: nothing more reaches it, a waiting reload included.
+    void detach();
+    VantoroWebView* view() const { return view_; }
+    WebViewController& controller() { return *controller_; }
+
+    void evaluate(const std::string& script) override;
+    void reload() override;
+    DelayPort& delays() override { return delays_; }
+
+private:
+    __weak VantoroWebView* view_ = nil;
+    CocoaDelayPort delays_;
+    std::unique_ptr<WebViewController> controller_;  // after its port: a waiting reload goes first
 };
 
 // What goes into a web view's configuration before the view exists.
@@ -54,7 +60,7 @@ WKWebViewConfiguration* make_webview_configuration(const WebViewParts& parts);
 }  // namespace vantoro::cocoa
 
 @interface VantoroWebView : WKWebView
-@property(nonatomic) vantoro::cocoa::WebViewHooks* hooks;  // not owned; null once torn down
+@property(nonatomic) vantoro::cocoa::WebViewRecord* record;  // not owned; null once torn down
 @property(nonatomic) BOOL dragDropEnabled;
 @property(nonatomic) BOOL acceptsFirstMouseClick;
 // Applies the plan's view settings and starts tracking the effective appearance.

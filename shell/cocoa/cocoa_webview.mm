@@ -1,8 +1,25 @@
 #import "shell/cocoa/cocoa_webview.h"
 
+#import "shell/cocoa/cocoa_page_scripts.h"
 #include "shell/cocoa/cocoa_strings.h"
 
 namespace vantoro::cocoa {
+
+WebViewRecord::WebViewRecord(Shell& shell, const WindowPlan& plan, Poster post)
+    : controller_(std::make_unique<WebViewController>(
+          *this, WebViewController::Setup{*shell.bridge, {plan.label, plan.webview_label}, plan.theme, std::move(post)})) {}
+
+WebViewRecord::~WebViewRecord() { controller_.reset(); }
+
+void WebViewRecord::attach(VantoroWebView* view) { view_ = view; }
+
+void WebViewRecord::detach() { view_ = nil; }
+
+void WebViewRecord::evaluate(const std::string& script) {
+    [view_ evaluateJavaScript:ns_string(script) completionHandler:nil];
+}
+
+void WebViewRecord::reload() { [view_ reload]; }
 
 WKWebViewConfiguration* make_webview_configuration(const WebViewParts& parts) {
     WKWebViewConfiguration* configuration = [WKWebViewConfiguration new];
@@ -13,12 +30,7 @@ WKWebViewConfiguration* make_webview_configuration(const WebViewParts& parts) {
 
     WKUserContentController* content = [configuration userContentController];
     if (parts.messages) [content addScriptMessageHandler:parts.messages name:parts.message_handler_name];
-    for (const std::string& source : parts.scripts) {
-        WKUserScript* script = [[WKUserScript alloc] initWithSource:ns_string(source)
-                                                      injectionTime:WKUserScriptInjectionTimeAtDocumentStart
-                                                   forMainFrameOnly:YES];
-        [content addUserScript:script];
-    }
+    install_page_scripts(content, parts.scripts);
 
     WKPreferences* preferences = [configuration preferences];
     [preferences setValue:@YES forKey:@"allowsPictureInPictureMediaPlayback"];
@@ -52,13 +64,10 @@ WKWebViewConfiguration* make_webview_configuration(const WebViewParts& parts) {
 }
 
 - (void)noteAppearance {
-    if (!self.hooks) return;
+    if (!self.record) return;
     NSAppearanceName best = [[self effectiveAppearance]
         bestMatchFromAppearancesWithNames:@[ NSAppearanceNameAqua, NSAppearanceNameDarkAqua ]];
-    const bool dark = [best isEqualToString:NSAppearanceNameDarkAqua];
-    if (auto event = self.hooks->appearance.update(dark)) {
-        if (self.hooks->emit) self.hooks->emit(*event);
-    }
+    self.record->controller().appearance_changed([best isEqualToString:NSAppearanceNameDarkAqua]);
 }
 
 - (void)viewDidChangeEffectiveAppearance {

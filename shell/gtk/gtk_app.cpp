@@ -7,7 +7,6 @@
 
 #include <vector>
 
-#include "shell/appearance.h"
 #include "shell/desktop_identity.h"
 #include "shell/gtk/gtk_renderer.h"
 #include "shell/languages.h"
@@ -253,25 +252,6 @@ double chrome_height(GtkWindow* window, GtkWidget* content, int width) {
     return total;
 }
 
-GdkRGBA to_gdk(Rgba c) { return GdkRGBA{c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f, c.alpha / 255.0f}; }
-
-void apply_view_background(WebKitWebView* view, std::optional<Theme> theme) {
-    auto* background = new ViewBackground(theme);
-    if (const auto initial = background->initial()) {
-        const GdkRGBA color = to_gdk(*initial);
-        webkit_web_view_set_background_color(view, &color);
-    }
-    g_signal_connect_data(view, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer data) {
-                              if (event != WEBKIT_LOAD_COMMITTED) return;
-                              if (const auto next = static_cast<ViewBackground*>(data)->document_committed()) {
-                                  const GdkRGBA color = to_gdk(*next);
-                                  webkit_web_view_set_background_color(v, &color);
-                              }
-                          }),
-                          background, [](gpointer data, GClosure*) { delete static_cast<ViewBackground*>(data); },
-                          GConnectFlags(0));
-}
-
 std::vector<std::string> locale_language_names() {
     std::vector<std::string> names;
     for (const gchar* const* n = g_get_language_names(); *n; ++n) names.emplace_back(*n);
@@ -327,10 +307,13 @@ Result<WindowId> GtkBackend::create_window(const WindowPlan& plan) {
     webkit_web_context_set_preferred_languages(context, language_ptrs.data());
     WebKitUserContentManager* content = webkit_user_content_manager_new();
 
-    w->host = std::make_unique<WebViewHost>(
-        WebViewHost{*shell_, plan, plan.label, plan.webview_label, app_, w->window, context, content, session, nullptr});
+    w->host = std::make_unique<WebViewHost>(WebViewHost{*shell_, plan, plan.label, plan.webview_label, app_, w->window,
+                                                        context, content, session, nullptr,
+                                                        std::make_shared<WebViewRecord>(*shell_, plan)});
     install_app_scheme(*w->host);
-    install_bridge(*w->host);
+    install_ipc_scheme(*w->host);
+    install_script_messages(*w->host);
+    install_page_scripts(*w->host);
 
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_javascript(settings, TRUE);
@@ -349,8 +332,7 @@ Result<WindowId> GtkBackend::create_window(const WindowPlan& plan) {
     g_object_unref(session);
     if (!webview) return make_error("the web view could not be created");
     w->host->webview = WEBKIT_WEB_VIEW(webview);
-
-    apply_view_background(WEBKIT_WEB_VIEW(webview), plan.theme);
+    w->host->record->attach(WEBKIT_WEB_VIEW(webview));
 
     // The minimum applies to the content area, which is the web view.
     gtk_widget_set_size_request(webview, int(plan.min_width.value_or(0)), int(plan.min_height.value_or(0)));
@@ -386,7 +368,11 @@ Result<WindowId> GtkBackend::create_window(const WindowPlan& plan) {
                          w.get());
     }
 
-    gtk_window_present(w->window);
+    if (plan.visible && plan.focus) {
+        gtk_window_present(w->window);
+    } else if (plan.visible) {
+        gtk_widget_set_visible(window, TRUE);  // shown, not raised or activated
+    }
     gtk_widget_grab_focus(webview);
 
     const WindowId id = w->id;

@@ -1,14 +1,13 @@
-// The bridge's start-up scripts, added to the web view's content manager for the top frame.
+// The start-up scripts, added to the web view's content manager for the top frame.
 #include <string>
 
-#include "shell/gtk/gtk_bridge_view.h"
 #include "shell/gtk/gtk_webview_host.h"
 #include "shell/page_scripts.h"
 
 namespace vantoro::gtk {
 
 void install_page_scripts(WebViewHost& host) {
-    for (const std::string& source : page_startup_scripts(host.shell, host.window_label, host.webview_label)) {
+    for (const std::string& source : page_startup_scripts(host.shell, host.plan)) {
         WebKitUserScript* script =
             webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bridge/message_endpoint.h"
-#include "shell/gtk/gtk_bridge_view.h"
+#include "bridge/scripts.h"
 #include "shell/gtk/gtk_webview_host.h"
 
 namespace vantoro::gtk {
@@ -20,33 +20,21 @@ namespace {
 constexpr PostingFrame kPostingFrame = PostingFrame::Unknown;
 
 struct PostedFrom {
-    std::weak_ptr<BridgeView> view;
+    std::weak_ptr<WebViewRecord> record;
     std::string frame_url;
     PageAnswers::Document document = 0;  // the document that posted
 };
 
 void parse_posted(PostedFrom from, std::size_t size, std::function<ParsedPostedCall()> parse) {
-    parse_then<ParsedPostedCall>(
-        size, work_places(), std::move(parse), [from = std::move(from)](ParsedPostedCall parsed) {
-            std::shared_ptr<BridgeView> view = from.view.lock();
-            if (!live_view(view)) return;  // the page went away while its message was read
-            dispatch_posted_message(std::move(parsed), from.frame_url, view->target, view->bridge->dispatcher(),
-                                    [weak = from.view, document = from.document](PageScript script) {
-                                        evaluate_in(weak, document, std::move(script));
-                                    },
-                                    kPostingFrame);
-        });
+    std::shared_ptr<WebViewRecord> record = from.record.lock();
+    if (!record || !record->acquire()) return;  // the page went away while its message was read
+    record->controller().message_posted(kPostingFrame, std::move(from.frame_url), from.document, size,
+                                        std::move(parse));
 }
 
 // The engine converts a posted string to UTF-8 in one go, a quarter second for 64 MiB,
 // so a long one is converted a piece per main-loop turn. Pieces never split a surrogate
 // pair, and the text ends at the first U+0000 as the C string of one conversion would.
-constexpr const char* kStringEnd = "(s) => { const z = s.indexOf('\\0'); return z < 0 ? s.length : z; }";
-constexpr const char* kPieceEnd =
-    "(s, a, n, e) => { let b = Math.min(a + n, e);"
-    " if (b < e && (s.charCodeAt(b - 1) & 0xFC00) === 0xD800) b--; return b; }";
-constexpr const char* kPiece = "(s, a, b) => s.substring(a, b)";
-
 struct MessageRead {
     GObjectPtr<JSCValue> value;
     GObjectPtr<JSCValue> piece_end;
@@ -58,6 +46,10 @@ struct MessageRead {
 };
 
 using Js = GObjectPtr<JSCValue>;
+
+JSCValue* evaluate_function(JSCContext* context, std::string_view source) {
+    return jsc_context_evaluate(context, source.data(), static_cast<gssize>(source.size()));
+}
 
 gboolean read_message_piece(gpointer data) {
     auto* read = static_cast<MessageRead*>(data);
@@ -112,14 +104,14 @@ bool read_long_message(JSCValue* value, PostedFrom& from) {
         return true;
     }
     JSCContext* context = jsc_value_get_context(value);
-    const Js string_end = Js::adopt(jsc_context_evaluate(context, kStringEnd, -1));
+    const Js string_end = Js::adopt(evaluate_function(context, string_text_end_function()));
     const Js end = string_end ? Js::adopt(jsc_value_function_call(string_end.get(), JSC_TYPE_VALUE, value, G_TYPE_NONE))
                               : Js();
     const double units = end && jsc_value_is_number(end.get()) ? jsc_value_to_double(end.get()) : 0;
     if (!parse_off_main(static_cast<std::size_t>(units))) return false;
     auto read = std::make_unique<MessageRead>();
-    read->piece_end = Js::adopt(jsc_context_evaluate(context, kPieceEnd, -1));
-    read->substring = Js::adopt(jsc_context_evaluate(context, kPiece, -1));
+    read->piece_end = Js::adopt(evaluate_function(context, string_piece_end_function()));
+    read->substring = Js::adopt(evaluate_function(context, string_piece_function()));
     if (!read->piece_end || !read->substring) return false;
     read->value = Js::ref(value);
     read->end = units;
@@ -130,15 +122,15 @@ bool read_long_message(JSCValue* value, PostedFrom& from) {
 }
 
 void on_script_message(WebKitUserContentManager*, JSCValue* value, gpointer data) {
-    std::shared_ptr<BridgeView> view = static_cast<ViewHandle*>(data)->view;
+    const std::shared_ptr<WebViewRecord>& record = static_cast<RecordShare*>(data)->record;
     PostedFrom from;
     {
-        const GObjectPtr<WebKitWebView> webview = view->acquire();
+        const GObjectPtr<WebKitWebView> webview = record->acquire();
         if (!webview) return;
         // WebKitGTK tells which web view posted but not which frame; the subframes have no
         // bridge, so the main frame's URL is the posting page's.
         const char* uri = webkit_web_view_get_uri(webview.get());
-        from = PostedFrom{view, uri ? uri : "", view->answers.document()};
+        from = PostedFrom{record, uri ? uri : "", record->controller().document()};
     }
     // Anything but a string cannot be the endpoint's JSON, and converting it could make a
     // string of any length: it fails to parse like bad text.
@@ -155,10 +147,10 @@ void on_script_message(WebKitUserContentManager*, JSCValue* value, gpointer data
 
 }  // namespace
 
-void install_script_messages(WebViewHost& host, const std::shared_ptr<BridgeView>& view) {
+void install_script_messages(WebViewHost& host) {
     webkit_user_content_manager_register_script_message_handler(host.content, "ipc", nullptr);
     g_signal_connect_data(host.content, "script-message-received::ipc", G_CALLBACK(on_script_message),
-                          new ViewHandle{view}, free_view_closure, GConnectFlags(0));
+                          new RecordShare{host.record}, free_record_closure, GConnectFlags(0));
 }
 
 }  // namespace vantoro::gtk

@@ -1,72 +1,30 @@
-// Translates the web view's signals into the core's navigation, download, drag, dialog
-// and page-load decisions.
-#include "shell/gtk/gtk_webview_events.h"
-
+// Translates the web view's signals into calls of its controller and the core's download
+// and dialog decisions.
 #include <gdk/x11/gdkx.h>
 #include <X11/Xlib.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "shell/crash_reload.h"
 #include "shell/download_session.h"
-#include "shell/downloads.h"
 #include "shell/drag.h"
-#include "shell/gtk/gtk_bridge.h"
-#include "shell/gtk/gtk_delay_port.h"
 #include "shell/gtk/gtk_heap.h"
 #include "shell/gtk/gtk_webview_host.h"
-#include "shell/mouse_buttons.h"
-#include "shell/navigation.h"
+#include "shell/gtk/gtk_webview_record.h"
 #include "shell/page_prompts.h"
-#include "support/diagnostics.h"
+#include "shell/webview_controller.h"
 
 namespace vantoro::gtk {
 namespace {
 
-constexpr const char* kStateKey = "vantoro-webview-events";
 constexpr guint kGtkBackButton = 8;
 constexpr guint kGtkForwardButton = 9;
 
-// Per web view state of the hooks; owned by the web view and freed with it.
-struct EventsState {
-    explicit EventsState(WebKitWebView* view)
-        : webview(view), scripts([view](const std::string& script) {
-              webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
-          }) {}
-    ~EventsState() {
-        if (session) {
-            if (download_handler) g_signal_handler_disconnect(session, download_handler);
-            g_object_unref(session);
-        }
-    }
-
-    WebKitWebView* webview;
-    std::string window_label;
-    NavigationChain navigation = builtin_navigation_chain();
-    std::vector<PageLoadHook> page_load_hooks;  // none of the built-in groups watches loads
-    EarlyScriptQueue scripts;
-    ShellEventSink* sink = nullptr;  // none: the bridge's event channel
-    WebKitNetworkSession* session = nullptr;
-    gulong download_handler = 0;
-
-    // A drag whose file list is still loading reports its enter once the list arrives.
-    bool drag_entered = false;
-    bool drag_enter_pending = false;
-    DragPosition drag_position;
-
-    unsigned extra_buttons_held = 0;
-
-    // Declared in this order so that a waiting reload is cancelled before its port goes.
-    GlibDelayPort delays;
-    std::function<CrashClock::time_point()> crash_clock;  // none: the steady clock
-    CrashReloader crashes{delays, [view = webview] { webkit_web_view_reload(view); },
-                          [this] { return crash_clock ? crash_clock() : CrashClock::now(); }};
-};
-
-EventsState* state_of(WebKitWebView* webview) {
-    return static_cast<EventsState*>(g_object_get_data(G_OBJECT(webview), kStateKey));
-}
+// The web view's own signals hold its record by plain pointer: the web view keeps a share
+// of it (WebViewRecord::attach) for as long as they can fire.
+WebViewController& controller_of(gpointer data) { return static_cast<WebViewRecord*>(data)->controller(); }
 
 // ---- navigation, new windows, responses ------------------------------------------------
 
@@ -79,7 +37,7 @@ void apply(NavigationDecision decision, WebKitPolicyDecision* d) {
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType type, gpointer data) {
-    auto* st = static_cast<EventsState*>(data);
+    const WebViewController& controller = controller_of(data);
     switch (type) {
         case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
         case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
@@ -87,12 +45,12 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyD
                 webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(d));
             const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
             // The engine starts download-attribute links itself; it marks no action.
-            apply(decide_navigation_action(st->navigation, uri ? uri : "", false, true), d);
+            apply(controller.navigation_action(uri ? uri : "", false, true), d);
             return TRUE;
         }
         case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
             auto* rd = WEBKIT_RESPONSE_POLICY_DECISION(d);
-            apply(decide_response(webkit_response_policy_decision_is_mime_type_supported(rd)), d);
+            apply(controller.response(webkit_response_policy_decision_is_mime_type_supported(rd)), d);
             return TRUE;
         }
     }
@@ -104,18 +62,7 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return
 
 // ---- downloads -----------------------------------------------------------------------
 
-constexpr const char* kDownloadIdKey = "vantoro-download-id";
-
-// One for the process: downloads belong to the network session, not to a web view.
-DownloadSession& download_session() {
-    static PosixDownloadFileSystem fs;
-    static DownloadSession session(fs, [](std::string line) { report_diagnostic("download", std::move(line)); });
-    return session;
-}
-
-DownloadSession::Id download_id(WebKitDownload* download) {
-    return GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(download), kDownloadIdKey));
-}
+EngineDownloads::Token token_of(WebKitDownload* download) { return reinterpret_cast<EngineDownloads::Token>(download); }
 
 // GLib answers the home directory itself when no download folder is configured; the core
 // reads that as none.
@@ -126,23 +73,22 @@ std::optional<std::string> user_download_folder() {
 
 void on_download_failed(WebKitDownload* download, GError* error, gpointer) {
     const bool cancelled = g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
-    download_session().failed(download_id(download), {cancelled, error ? error->message : ""});
+    process_downloads().failed(token_of(download), {cancelled, error ? error->message : ""});
 }
 
 // Also emitted after a failure, which the session has already ended.
-void on_download_finished(WebKitDownload* download, gpointer) { download_session().finished(download_id(download)); }
+void on_download_finished(WebKitDownload* download, gpointer) { process_downloads().finished(token_of(download)); }
 
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
     const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
-    const auto begun = download_session().begin(uri ? uri : "", suggested ? suggested : "",
-                                                {user_download_folder(), home_directory(), working_directory()});
-    if (!begun) {
+    const std::optional<std::string> path = process_downloads().destination(
+        token_of(download), uri ? uri : "", suggested ? suggested : "", user_download_folder());
+    if (!path) {
         webkit_download_cancel(download);
         return TRUE;
     }
     webkit_download_set_allow_overwrite(download, FALSE);
-    webkit_download_set_destination(download, begun->engine_path.c_str());
-    g_object_set_data(G_OBJECT(download), kDownloadIdKey, GSIZE_TO_POINTER(begun->id));
+    webkit_download_set_destination(download, path->c_str());
     g_signal_connect(download, "failed", G_CALLBACK(on_download_failed), nullptr);
     g_signal_connect(download, "finished", G_CALLBACK(on_download_finished), nullptr);
     return TRUE;
@@ -257,51 +203,25 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) 
 }
 
 void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
-    static_cast<EventsState*>(data)->crashes.content_process_ended();
+    controller_of(data).content_process_ended();
 }
 
+GdkRGBA to_gdk(Rgba c) { return GdkRGBA{c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f, c.alpha / 255.0f}; }
+
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-    auto* st = static_cast<EventsState*>(data);
     const char* uri = webkit_web_view_get_uri(view);
     if (event == WEBKIT_LOAD_COMMITTED) {
-        report_page_load(st->page_load_hooks, PageLoadEvent::Started, uri ? uri : "");
-        st->scripts.navigation_committed();
+        if (const std::optional<Rgba> background = controller_of(data).document_committed(uri ? uri : "")) {
+            const GdkRGBA color = to_gdk(*background);
+            webkit_web_view_set_background_color(view, &color);
+        }
     } else if (event == WEBKIT_LOAD_FINISHED) {
-        report_page_load(st->page_load_hooks, PageLoadEvent::Finished, uri ? uri : "");
+        controller_of(data).load_finished(uri ? uri : "");
         release_start_up_heap_soon();
     }
 }
 
 // ---- file drags ------------------------------------------------------------------------
-
-struct PostedEvent {
-    WebKitWebView* webview;  // referenced while posted
-    ShellEvent event;
-};
-
-// Drag messages reach the window on a later turn of the loop, as the platform posts them.
-void post_shell_event(EventsState* st, ShellEvent event) {
-    auto* posted = new PostedEvent{WEBKIT_WEB_VIEW(g_object_ref(st->webview)), std::move(event)};
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-            auto* p = static_cast<PostedEvent*>(data);
-            EventsState* s = state_of(p->webview);
-            if (!s) return G_SOURCE_REMOVE;
-            if (s->sink) {
-                s->sink->emit_to(s->window_label, p->event);
-            } else {
-                emit_event(s->window_label, p->event.name, p->event.payload);
-            }
-            return G_SOURCE_REMOVE;
-        },
-        posted,
-        [](gpointer data) {
-            auto* p = static_cast<PostedEvent*>(data);
-            g_object_unref(p->webview);
-            delete p;
-        });
-}
 
 std::vector<std::string> dragged_paths(const GValue* value) {
     std::vector<std::string> paths;
@@ -319,48 +239,30 @@ std::vector<std::string> dragged_paths(const GValue* value) {
     return paths;
 }
 
-void send_enter(EventsState* st, const GValue* value) {
-    st->drag_enter_pending = false;
-    st->drag_entered = true;
-    post_shell_event(st, drag_event(DragPhase::Enter, dragged_paths(value), st->drag_position));
-}
-
 GdkDragAction on_drag_enter(GtkDropTarget* target, double x, double y, gpointer data) {
-    auto* st = static_cast<EventsState*>(data);
-    st->drag_position = drag_position(x, y);
-    st->drag_entered = false;
-    st->drag_enter_pending = true;
-    if (const GValue* value = gtk_drop_target_get_value(target)) send_enter(st, value);
+    std::optional<std::vector<std::string>> paths;
+    if (const GValue* value = gtk_drop_target_get_value(target)) paths = dragged_paths(value);
+    controller_of(data).drag_entered(drag_position(x, y), std::move(paths));
     return GDK_ACTION_COPY;
 }
 
+// The file list of a drag arrives after its enter.
 void on_drag_value(GtkDropTarget* target, GParamSpec*, gpointer data) {
-    auto* st = static_cast<EventsState*>(data);
-    if (const GValue* value = gtk_drop_target_get_value(target); value && st->drag_enter_pending) send_enter(st, value);
+    if (const GValue* value = gtk_drop_target_get_value(target))
+        controller_of(data).drag_files_arrived(dragged_paths(value));
 }
 
 GdkDragAction on_drag_motion(GtkDropTarget*, double x, double y, gpointer data) {
-    auto* st = static_cast<EventsState*>(data);
-    st->drag_position = drag_position(x, y);
-    if (st->drag_entered) post_shell_event(st, drag_event(DragPhase::Over, {}, st->drag_position));
+    controller_of(data).drag_moved(drag_position(x, y));
     return GDK_ACTION_COPY;
 }
 
 gboolean on_drag_drop(GtkDropTarget*, const GValue* value, double x, double y, gpointer data) {
-    auto* st = static_cast<EventsState*>(data);
-    st->drag_position = drag_position(x, y);
-    if (st->drag_enter_pending) send_enter(st, value);
-    post_shell_event(st, drag_event(DragPhase::Drop, dragged_paths(value), st->drag_position));
-    st->drag_entered = false;
+    controller_of(data).drag_dropped(drag_position(x, y), dragged_paths(value));
     return TRUE;
 }
 
-void on_drag_leave(GtkDropTarget*, gpointer data) {
-    auto* st = static_cast<EventsState*>(data);
-    if (st->drag_enter_pending) send_enter(st, nullptr);
-    if (st->drag_entered) post_shell_event(st, drag_event(DragPhase::Leave, {}, st->drag_position));
-    st->drag_entered = false;
-}
+void on_drag_leave(GtkDropTarget*, gpointer data) { controller_of(data).drag_left(); }
 
 // GTK hands a drag to every drop target under the pointer, whatever their phase, so the
 // web view's own target must refuse file drags for the page to see nothing of them. Its
@@ -405,19 +307,19 @@ void keep_file_drags_from_the_engine(WebKitWebView* view) {
     g_object_unref(controllers);
 }
 
-void install_drop_target(EventsState* st) {
-    keep_file_drags_from_the_engine(st->webview);
+void install_drop_target(WebKitWebView* view, WebViewRecord* record) {
+    keep_file_drags_from_the_engine(view);
     GtkDropTarget* target = gtk_drop_target_new(GDK_TYPE_FILE_LIST, GDK_ACTION_COPY);
     gtk_drop_target_set_preload(target, TRUE);
     // Capture phase: the web view never sees the drag, so it neither navigates to the
     // file nor tells the page.
     gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(target), GTK_PHASE_CAPTURE);
-    g_signal_connect(target, "enter", G_CALLBACK(on_drag_enter), st);
-    g_signal_connect(target, "notify::value", G_CALLBACK(on_drag_value), st);
-    g_signal_connect(target, "motion", G_CALLBACK(on_drag_motion), st);
-    g_signal_connect(target, "drop", G_CALLBACK(on_drag_drop), st);
-    g_signal_connect(target, "leave", G_CALLBACK(on_drag_leave), st);
-    gtk_widget_add_controller(GTK_WIDGET(st->webview), GTK_EVENT_CONTROLLER(target));
+    g_signal_connect(target, "enter", G_CALLBACK(on_drag_enter), record);
+    g_signal_connect(target, "notify::value", G_CALLBACK(on_drag_value), record);
+    g_signal_connect(target, "motion", G_CALLBACK(on_drag_motion), record);
+    g_signal_connect(target, "drop", G_CALLBACK(on_drag_drop), record);
+    g_signal_connect(target, "leave", G_CALLBACK(on_drag_leave), record);
+    gtk_widget_add_controller(GTK_WIDGET(view), GTK_EVENT_CONTROLLER(target));
 }
 
 // ---- back and forward mouse buttons ----------------------------------------------------
@@ -447,92 +349,73 @@ void view_screen_origin(GtkWidget* view, double& sx, double& sy) {
     }
 }
 
-unsigned held_standard_buttons(GdkModifierType state) {
-    unsigned b = 0;
-    if (state & GDK_BUTTON1_MASK) b |= kPrimaryButtonBit;
-    if (state & GDK_BUTTON3_MASK) b |= kSecondaryButtonBit;
-    if (state & GDK_BUTTON2_MASK) b |= kAuxiliaryButtonBit;
-    return b;
+// Bit n while platform button n is held, in the numbering the core reads (0 left, 1 right,
+// 2 middle); GTK does not report the extra buttons held.
+std::uint64_t held_buttons_of(GdkModifierType state) {
+    std::uint64_t held = 0;
+    if (state & GDK_BUTTON1_MASK) held |= 1u << 0;
+    if (state & GDK_BUTTON3_MASK) held |= 1u << 1;
+    if (state & GDK_BUTTON2_MASK) held |= 1u << 2;
+    return held;
 }
 
-void on_extra_button(GtkGestureClick* gesture, int n_press, double x, double y, EventsState* st, bool pressed) {
-    const guint platform_button = gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture));
-    const auto button = extra_button_for(platform_button, kGtkBackButton, kGtkForwardButton);
-    if (!button) {
-        // Other buttons belong to the web view's own mouse handling.
-        gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_DENIED);
-        return;
-    }
-    gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_CLAIMED);
-    const unsigned bit = *button == kBackButton ? kBackButtonBit : kForwardButtonBit;
-    if (pressed) {
-        st->extra_buttons_held |= bit;
-    } else {
-        st->extra_buttons_held &= ~bit;
-    }
+void on_button(GtkGestureClick* gesture, int n_press, double x, double y, WebViewRecord* record, bool pressed) {
     const GdkModifierType state = gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(gesture));
-    ExtraButtonEvent e;
-    e.pressed = pressed;
-    e.button = *button;
-    e.buttons = held_standard_buttons(state) | st->extra_buttons_held;
-    e.detail = n_press;
-    e.ctrl = state & GDK_CONTROL_MASK;
-    e.meta = state & (GDK_META_MASK | GDK_SUPER_MASK);
-    e.shift = state & GDK_SHIFT_MASK;
-    e.alt = state & GDK_ALT_MASK;
-    e.x = x;
-    e.y = y;
+    GtkWidget* view = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(gesture));
     double sx = 0, sy = 0;
-    view_screen_origin(GTK_WIDGET(st->webview), sx, sy);
-    e.screen_x = sx + x;
-    e.screen_y = sy + y;
-    const std::string script = extra_button_script(e);
-    webkit_web_view_evaluate_javascript(st->webview, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    view_screen_origin(view, sx, sy);
+    PlatformButton b;
+    b.button = gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture));
+    b.back = kGtkBackButton;
+    b.forward = kGtkForwardButton;
+    b.pressed = pressed;
+    b.held = held_buttons_of(state);
+    b.clicks = n_press;
+    b.ctrl = state & GDK_CONTROL_MASK;
+    b.meta = state & (GDK_META_MASK | GDK_SUPER_MASK);
+    b.shift = state & GDK_SHIFT_MASK;
+    b.alt = state & GDK_ALT_MASK;
+    b.x = x;
+    b.y = y;
+    b.screen_x = sx + x;
+    b.screen_y = sy + y;
+    // Other buttons belong to the web view's own mouse handling.
+    const bool ours = record->controller().button(b);
+    gtk_gesture_set_state(GTK_GESTURE(gesture), ours ? GTK_EVENT_SEQUENCE_CLAIMED : GTK_EVENT_SEQUENCE_DENIED);
 }
 
-void install_extra_buttons(EventsState* st) {
+void install_extra_buttons(WebKitWebView* view, WebViewRecord* record) {
     GtkGesture* click = gtk_gesture_click_new();
     gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(click), 0);  // any; others are denied
     gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(click), GTK_PHASE_CAPTURE);
     g_signal_connect(click, "pressed", G_CALLBACK(+[](GtkGestureClick* g, int n, double x, double y, gpointer d) {
-                         on_extra_button(g, n, x, y, static_cast<EventsState*>(d), true);
+                         on_button(g, n, x, y, static_cast<WebViewRecord*>(d), true);
                      }),
-                     st);
+                     record);
     g_signal_connect(click, "released", G_CALLBACK(+[](GtkGestureClick* g, int n, double x, double y, gpointer d) {
-                         on_extra_button(g, n, x, y, static_cast<EventsState*>(d), false);
+                         on_button(g, n, x, y, static_cast<WebViewRecord*>(d), false);
                      }),
-                     st);
-    gtk_widget_add_controller(GTK_WIDGET(st->webview), GTK_EVENT_CONTROLLER(click));
+                     record);
+    gtk_widget_add_controller(GTK_WIDGET(view), GTK_EVENT_CONTROLLER(click));
 }
 
 }  // namespace
 
-EarlyScriptQueue* early_script_queue(WebKitWebView* webview) {
-    EventsState* st = state_of(webview);
-    return st ? &st->scripts : nullptr;
-}
-
-void set_shell_event_sink(WebKitWebView* webview, ShellEventSink* sink) {
-    if (EventsState* st = state_of(webview)) st->sink = sink;
-}
-
-void set_crash_reload_clock(WebKitWebView* webview, std::function<CrashClock::time_point()> now) {
-    if (EventsState* st = state_of(webview)) st->crash_clock = std::move(now);
-}
-
 void install_webview_events(WebViewHost& host) {
     WebKitWebView* view = host.webview;
-    auto* st = new EventsState(view);
-    st->window_label = host.window_label;
-    g_object_set_data_full(G_OBJECT(view), kStateKey, st, [](gpointer p) { delete static_cast<EventsState*>(p); });
+    WebViewRecord* record = host.record.get();
+    if (const std::optional<Rgba> background = record->controller().initial_background()) {
+        const GdkRGBA color = to_gdk(*background);
+        webkit_web_view_set_background_color(view, &color);
+    }
 
-    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), st);
-    g_signal_connect(view, "create", G_CALLBACK(on_create), st);
-    g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), st);
-    g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), st);
-    g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), st);
-    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), st);
-    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), st);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), record);
+    g_signal_connect(view, "create", G_CALLBACK(on_create), record);
+    g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), record);
+    g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), record);
+    g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), record);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), record);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), record);
     // The document title is deliberately not watched: the window keeps its own title.
     // A failed load is not handled: no substitute page, not even the engine's own error
     // page, so the view keeps what it showed before (nothing, at start-up).
@@ -542,22 +425,12 @@ void install_webview_events(WebViewHost& host) {
                      }),
                      nullptr);
 
+    // Downloads belong to the network session, whatever web view started them.
     WebKitNetworkSession* session = host.session ? host.session : webkit_web_view_get_network_session(view);
-    if (session) {
-        st->session = WEBKIT_NETWORK_SESSION(g_object_ref(session));
-        st->download_handler = g_signal_connect(session, "download-started", G_CALLBACK(on_download_started), nullptr);
-    }
+    if (session) g_signal_connect(session, "download-started", G_CALLBACK(on_download_started), nullptr);
 
-    if (host.plan.drag_drop_enabled) install_drop_target(st);
-    install_extra_buttons(st);
-
-    if (const std::optional<std::string>& script = host.plan.zoom_script) {
-        WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
-        WebKitUserScript* user = webkit_user_script_new(script->c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-        webkit_user_content_manager_add_script(content, user);
-        webkit_user_script_unref(user);
-    }
+    if (host.plan.drag_drop_enabled) install_drop_target(view, record);
+    install_extra_buttons(view, record);
 }
 
 }  // namespace vantoro::gtk

@@ -2,11 +2,13 @@
 // What each GTK concern (app scheme, bridge, web view events) gets while the main
 // window's web view is prepared. Phase one runs before the web view exists (schemes,
 // scripts, message handlers); phase two after it exists (signals).
+#include <memory>
 #include <string>
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include "shell/gtk/gtk_webview_record.h"
 #include "shell/shell.h"
 #include "shell/window_geometry.h"
 
@@ -23,11 +25,15 @@ struct WebViewHost {
     WebKitUserContentManager* content = nullptr;  // user scripts, script message handlers
     WebKitNetworkSession* session = nullptr;      // downloads, persistent data
     WebKitWebView* webview = nullptr;             // set before phase two
+    std::shared_ptr<WebViewRecord> record;        // the web view's controller and port
 };
 
-// Phase one (gtk_app_scheme.cpp, gtk_bridge.cpp).
+// Phase one (gtk_app_scheme.cpp; the bridge: gtk_ipc_scheme.cpp, gtk_script_messages.cpp,
+// gtk_page_scripts.cpp).
 void install_app_scheme(WebViewHost& host);
-void install_bridge(WebViewHost& host);
+void install_ipc_scheme(WebViewHost& host);
+void install_script_messages(WebViewHost& host);
+void install_page_scripts(WebViewHost& host);
 // Phase two (gtk_webview_events.cpp).
 void install_webview_events(WebViewHost& host);
 // Before any window exists (gtk_menu.cpp).

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "shell/gtk/gtk_app_scheme.h"
-#include "shell/gtk/gtk_webview_events.h"
+#include "shell/gtk/gtk_webview_record.h"
 #include "tests/engine/harness.h"
 
 namespace vantoro::test {
@@ -416,7 +416,7 @@ TEST_F(Stress, web_process_terminations_reload_each_time_and_memory_stays_flat) 
         // Each termination comes a calm minute after the last, as the back-off's clock sees
         // it, so every one reloads at once.
         static CrashClock::time_point now = CrashClock::now();
-        gtk::set_crash_reload_clock(e.webview(), [] { return now; });
+        gtk::controller_of(e.webview())->set_clock([] { return now; });
         long before = 0;
         for (int i = 0; i < kTerminations; ++i) {
             if (i == 5) before = resident_kib();

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "shell/drag.h"
-#include "shell/gtk/gtk_webview_events.h"
+#include "shell/gtk/gtk_webview_record.h"
 #include "shell/zoom_script.h"
 #include "tests/engine/harness.h"
 
@@ -159,10 +159,9 @@ TEST(WebViewEvents, scripts_the_shell_asks_for_after_the_first_commit_run_at_onc
     HttpServer server;
     server.html("/", "<!doctype html>scripts");
     EngineRun run = run_engine(at(server.url("/")), [&](Engine& e) {
-        EarlyScriptQueue* queue = gtk::early_script_queue(e.webview());
-        ASSERT_NE(queue, nullptr);
-        EXPECT_TRUE(queue->committed());
-        queue->evaluate("window.fromShell = (window.fromShell || 0) + 1");
+        WebViewController* controller = gtk::controller_of(e.webview());
+        ASSERT_NE(controller, nullptr);
+        controller->evaluate("window.fromShell = (window.fromShell || 0) + 1");
         EXPECT_TRUE(e.wait_until([&] { return e.js("return window.fromShell") == 1; }, 5));
     });
     EXPECT_EQ(run.exit_code, 0);
@@ -186,10 +185,10 @@ TEST(WebViewEvents, file_drags_become_shell_events_and_never_reach_the_page) {
     options.private_display = true;
     EngineRun run = run_engine(options, [&](Engine& e) {
         RecordingSink sink;
-        gtk::set_shell_event_sink(e.webview(), &sink);
+        gtk::controller_of(e.webview())->set_event_sink(&sink);
         struct Unset {
             WebKitWebView* view;
-            ~Unset() { gtk::set_shell_event_sink(view, nullptr); }
+            ~Unset() { gtk::controller_of(view)->set_event_sink(nullptr); }
         } unset{e.webview()};
 
         // A small window of our own offers the file, as a file manager would.

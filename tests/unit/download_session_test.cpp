@@ -252,5 +252,28 @@ TEST(DownloadSession, posix_moves_never_replace_and_cleanup_never_follows_a_link
     fs::remove_all(root);
 }
 
+// The engine's three events by its own download object: each ends once, whatever the
+// engine repeats.
+TEST(EngineDownloads, each_download_object_begins_once_and_ends_once) {
+    Fixture f;
+    EngineDownloads downloads(f.session);
+    const auto path = downloads.destination(1, "https://a.example/f", "a.txt", "/dl");
+    ASSERT_TRUE(path);
+    EXPECT_EQ(*path, "/dl/.private-1/a.txt");
+    f.fs.entries.insert(*path);
+    ASSERT_TRUE(downloads.destination(2, "https://a.example/g", "b.txt", "/dl"));
+    EXPECT_EQ(f.session.in_flight(), 2u);
+
+    downloads.failed(2, {true, "cancelled"});
+    downloads.finished(2);  // the engine reports finished after a failure too
+    downloads.finished(1);
+    downloads.finished(1);
+    downloads.failed(3, {false, "never begun"});
+    EXPECT_EQ(f.session.in_flight(), 0u);
+    EXPECT_TRUE(f.fs.exists("/dl/a.txt"));
+    EXPECT_FALSE(f.fs.exists("/dl/b.txt"));
+    EXPECT_EQ(f.lines.size(), 1u);  // the cancelled one
+}
+
 }  // namespace
 }  // namespace vantoro

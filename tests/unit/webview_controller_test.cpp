@@ -1,0 +1,328 @@
+// The sequences of one web view, driven through a double of the platform: what the page
+// gets evaluated, when, and for which document. These are the only tests of the macOS
+// back end's behaviour, which only translates into these calls.
+#include "shell/webview_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+
+#include "bridge/permission_table.h"
+#include "shell/mouse_buttons.h"
+
+namespace vantoro {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kKey = "k3y-0123456789abcdef";
+
+struct FakeDelays final : DelayPort {
+    TaskId post_after(std::chrono::milliseconds delay, std::function<void()> task) override {
+        tasks[++last] = {delay, std::move(task)};
+        return last;
+    }
+    void cancel(TaskId id) override { tasks.erase(id); }
+    TaskId last = 0;
+    std::map<TaskId, std::pair<std::chrono::milliseconds, std::function<void()>>> tasks;
+};
+
+struct FakePort final : WebViewPort {
+    void evaluate(const std::string& script) override { evaluated.push_back(script); }
+    void reload() override { ++reloads; }
+    DelayPort& delays() override { return delay_port; }
+    std::vector<std::string> evaluated;
+    int reloads = 0;
+    FakeDelays delay_port;
+};
+
+// The main loop: posted jobs run when the test turns it. Thread-safe enough for the
+// tests, which post from the main thread only unless they join their workers first.
+struct Loop {
+    std::mutex mutex;
+    std::deque<std::function<void()>> jobs;
+    void post(std::function<void()> job) {
+        std::lock_guard lock(mutex);
+        jobs.push_back(std::move(job));
+    }
+    // Runs what is queued now; jobs those post wait for the next turn.
+    void turn() {
+        std::deque<std::function<void()>> now;
+        {
+            std::lock_guard lock(mutex);
+            now.swap(jobs);
+        }
+        for (auto& job : now) job();
+    }
+    void run_until_idle() {
+        for (int i = 0; i < 100; ++i) {
+            turn();
+            std::lock_guard lock(mutex);
+            if (jobs.empty()) return;
+        }
+    }
+};
+
+struct Fixture {
+    PermissionTable table;
+    Bridge bridge{kKey, table};
+    Loop loop;
+    FakePort port;
+    CrashClock::time_point now{};
+    std::optional<Theme> theme = Theme::Dark;
+    std::unique_ptr<WebViewController> controller = make();
+
+    std::unique_ptr<WebViewController> make() {
+        return std::make_unique<WebViewController>(
+            port, WebViewController::Setup{bridge, {"main", "main"}, theme,
+                                           [this](std::function<void()> job) { loop.post(std::move(job)); },
+                                           [this] { return now; }});
+    }
+    WebViewController& c() { return *controller; }
+};
+
+std::string message(const std::string& cmd) {
+    return nlohmann::json{{"cmd", cmd}, {"callback", 10}, {"error", 11}, {"payload", nullptr},
+                          {"options", {{"customProtocolIpcBlocked", true}}}, {"invokeKey", kKey}}
+        .dump();
+}
+
+void post(WebViewController& c, const std::string& text, PostingFrame frame = PostingFrame::Main) {
+    c.message_posted(frame, "https://app.vantoro.tech/", c.document(), text.size(),
+                     [text] { return parse_posted_call(text); });
+}
+
+const std::string kRefusal = R"(window.__VANTORO_BRIDGE__.runCallbacks([[11,"Command plugin:webview|print not allowed by ACL"]]))";
+
+TEST(WebViewController, shell_scripts_wait_for_the_first_document_then_run_in_order) {
+    Fixture f;
+    f.c().evaluate("one");
+    f.c().evaluate("two");
+    EXPECT_TRUE(f.port.evaluated.empty());
+    EXPECT_EQ(f.c().document_committed("https://a/"), std::optional<Rgba>(kEngineDefaultBackground));
+    f.c().evaluate("three");
+    EXPECT_EQ(f.port.evaluated, (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(f.c().document_committed("https://b/"), std::nullopt);  // the background is set once
+    EXPECT_EQ(f.c().initial_background(), std::optional<Rgba>(kDarkViewBackground));
+}
+
+TEST(WebViewController, answers_of_one_turn_go_as_one_evaluation_to_the_document_that_asked) {
+    Fixture f;
+    f.c().document_committed("https://app.vantoro.tech/");
+    post(f.c(), message("plugin:webview|print"));
+    post(f.c(), message("plugin:webview|print"));
+    post(f.c(), "{oops");
+    EXPECT_TRUE(f.port.evaluated.empty());  // nothing before the turn ends
+    f.loop.run_until_idle();
+    ASSERT_EQ(f.port.evaluated.size(), 2u);
+    EXPECT_EQ(f.port.evaluated[0], R"(window.__VANTORO_BRIDGE__.runCallbacks([[11,"Command plugin:webview|print not allowed by ACL"],[11,"Command plugin:webview|print not allowed by ACL"]]))");
+    EXPECT_TRUE(f.port.evaluated[1].starts_with("console.error("));
+
+    // Asked by one document, answered after the next one committed: dropped.
+    f.port.evaluated.clear();
+    const auto sink = f.c().answer_sink(f.c().document());
+    post(f.c(), message("plugin:webview|print"));
+    f.c().document_committed("https://app.vantoro.tech/other");
+    sink("late()");
+    f.loop.run_until_idle();
+    EXPECT_TRUE(f.port.evaluated.empty());
+}
+
+TEST(WebViewController, what_each_posting_frame_gets) {
+    Fixture f;
+    f.c().document_committed("https://app.vantoro.tech/");
+    post(f.c(), message("plugin:webview|print"), PostingFrame::Subframe);
+    post(f.c(), "{oops", PostingFrame::Unknown);  // a line on stderr, nothing in the page
+    f.loop.run_until_idle();
+    EXPECT_TRUE(f.port.evaluated.empty());
+    post(f.c(), message("plugin:webview|print"), PostingFrame::Unknown);
+    f.loop.run_until_idle();
+    EXPECT_EQ(f.port.evaluated, std::vector<std::string>{kRefusal});
+}
+
+TEST(WebViewController, a_large_message_is_parsed_on_a_worker_and_answered_on_the_main_loop) {
+    Fixture f;
+    f.c().document_committed("https://app.vantoro.tech/");
+    std::string big = message("plugin:webview|print");
+    big.insert(big.size() - 1, ",\"pad\":\"" + std::string(kInlineParseLimit + 10, 'x') + "\"");
+    post(f.c(), big);
+    for (int i = 0; i < 500 && f.port.evaluated.empty(); ++i) {
+        f.loop.turn();
+        std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_EQ(f.port.evaluated, std::vector<std::string>{kRefusal});
+
+    // Gone before the worker finished: nothing is evaluated and nothing crashes.
+    post(f.c(), big);
+    f.controller.reset();
+    for (int i = 0; i < 100; ++i) {
+        f.loop.turn();
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(f.port.evaluated.size(), 1u);
+}
+
+IpcRequest ipc_post(const std::string& key) {
+    IpcRequest r;
+    r.method = "POST";
+    r.path = "/plugin%3Awebview%7Cprint";
+    r.headers.add("Content-Type", "application/json");
+    r.headers.add("Vantoro-Invoke-Key", key);
+    r.headers.add("Origin", "https://app.vantoro.tech");
+    r.headers.add("Vantoro-Callback", "12");
+    r.headers.add("Vantoro-Error", "13");
+    return r;
+}
+
+TEST(WebViewController, ipc_head_then_body_each_answered_once) {
+    Fixture f;
+    std::vector<IpcAnswer> answers;
+    auto send = [&](IpcAnswer a) { answers.push_back(std::move(a)); };
+
+    IpcHeadCheck wrong = f.c().ipc_head(ipc_post("wrong"), true);
+    ASSERT_TRUE(std::holds_alternative<IpcAnswer>(wrong));
+    EXPECT_TRUE(std::get<IpcAnswer>(wrong).network_failure);
+    ASSERT_TRUE(std::holds_alternative<IpcAnswer>(f.c().ipc_head(ipc_post(kKey), false)));  // web view gone
+
+    struct Row {
+        const char* name;
+        std::optional<std::vector<std::string>> pieces;
+        int status;
+        const char* body_start;
+    };
+    const std::vector<Row> rows = {
+        {"in pieces", std::vector<std::string>{"{\"a\"", ":1}"}, 200, "Command plugin:webview|print not allowed"},
+        {"stopped at the cap", std::nullopt, 500, "the request body is larger than"},
+        {"past the cap", std::vector<std::string>{std::string(kMaxRequestBytes, ' '), " "}, 500,
+         "the request body is larger than"},
+        {"not JSON", std::vector<std::string>{"{"}, 500, "[json.exception"},
+    };
+    for (const Row& row : rows) {
+        answers.clear();
+        IpcHeadCheck head = f.c().ipc_head(ipc_post(kKey), true);
+        ASSERT_TRUE(std::holds_alternative<IpcCallHead>(head)) << row.name;
+        f.c().ipc_body(std::get<IpcCallHead>(std::move(head)), row.pieces, send);
+        f.loop.run_until_idle();
+        ASSERT_EQ(answers.size(), 1u) << row.name;
+        EXPECT_EQ(answers[0].status, row.status) << row.name;
+        EXPECT_TRUE(answers[0].body.find(row.body_start) != std::string::npos) << row.name << ": " << answers[0].body;
+    }
+}
+
+TEST(WebViewController, shell_events_reach_the_page_on_a_later_turn_only_with_a_listener) {
+    Fixture f;
+    f.c().document_committed("https://app.vantoro.tech/");
+    struct Sink final : ShellEventSink {
+        void emit_to(const std::string& label, const ShellEvent& event) override { got.emplace_back(label, event); }
+        std::vector<std::pair<std::string, ShellEvent>> got;
+    } sink;
+
+    f.c().appearance_changed(true);  // the starting point: nothing
+    f.c().appearance_changed(false);
+    f.loop.run_until_idle();
+    EXPECT_TRUE(f.port.evaluated.empty());  // no listener registered
+
+    f.bridge.events().add("main", kThemeChangedEvent, 7);
+    f.c().appearance_changed(true);
+    EXPECT_TRUE(f.port.evaluated.empty());
+    f.loop.run_until_idle();
+    ASSERT_EQ(f.port.evaluated.size(), 1u);
+    EXPECT_NE(f.port.evaluated[0].find("vantoro://theme-changed"), std::string::npos);
+
+    f.c().set_event_sink(&sink);
+    f.c().appearance_changed(false);
+    f.loop.run_until_idle();
+    ASSERT_EQ(sink.got.size(), 1u);
+    EXPECT_EQ(sink.got[0].first, "main");
+    EXPECT_EQ(sink.got[0].second, theme_changed_event(false));
+}
+
+TEST(WebViewController, a_file_drag_becomes_one_enter_then_over_drop_and_leave) {
+    Fixture f;
+    struct Sink final : ShellEventSink {
+        void emit_to(const std::string&, const ShellEvent& event) override { got.push_back(event.name); }
+        std::vector<std::string> got;
+    } sink;
+    f.c().set_event_sink(&sink);
+    const DragPosition at{3, 4};
+    const std::vector<std::string> paths{"/tmp/a"};
+
+    // The list arrives late: over waits for the enter, which goes once.
+    f.c().drag_entered(at, std::nullopt);
+    f.c().drag_moved(at);
+    f.c().drag_files_arrived(paths);
+    f.c().drag_files_arrived(paths);
+    f.c().drag_moved(at);
+    f.c().drag_dropped(at, paths);
+    f.c().drag_left();  // after the drop: nothing
+    // Known at once, then left.
+    f.c().drag_entered(at, paths);
+    f.c().drag_left();
+    // Left before the list came: the enter goes without paths, then the leave.
+    f.c().drag_entered(at, std::nullopt);
+    f.c().drag_left();
+    EXPECT_TRUE(sink.got.empty());
+    f.loop.run_until_idle();
+    EXPECT_EQ(sink.got, (std::vector<std::string>{kDragEnterEvent, kDragOverEvent, kDragDropEvent, kDragEnterEvent,
+                                                  kDragLeaveEvent, kDragEnterEvent, kDragLeaveEvent}));
+
+    DragSession session;
+    EXPECT_EQ(session.entered(at, std::nullopt).size(), 0u);
+    EXPECT_EQ(session.dropped(at, paths),
+              (std::vector<ShellEvent>{drag_event(DragPhase::Enter, paths, at), drag_event(DragPhase::Drop, paths, at)}));
+}
+
+TEST(WebViewController, extra_buttons_count_what_is_held_and_leave_the_rest_to_the_view) {
+    Fixture f;
+    f.c().document_committed("https://app.vantoro.tech/");
+    PlatformButton press{.button = 8, .back = 8, .forward = 9, .pressed = true, .held = 1u << 0};
+    EXPECT_TRUE(f.c().button(press));
+    PlatformButton forward = press;
+    forward.button = 9;
+    forward.held = 0;  // a platform that does not report the extra buttons held
+    EXPECT_TRUE(f.c().button(forward));
+    PlatformButton release = press;
+    release.pressed = false;
+    release.held = 0;
+    EXPECT_TRUE(f.c().button(release));
+    PlatformButton left = press;
+    left.button = 1;
+    EXPECT_FALSE(f.c().button(left));
+
+    auto expected = [](bool pressed, int button, unsigned buttons) {
+        ExtraButtonEvent e;
+        e.pressed = pressed;
+        e.button = button;
+        e.buttons = buttons;
+        return extra_button_script(e);
+    };
+    EXPECT_EQ(f.port.evaluated,
+              (std::vector<std::string>{expected(true, kBackButton, kPrimaryButtonBit | kBackButtonBit),
+                                        expected(true, kForwardButton, kBackButtonBit | kForwardButtonBit),
+                                        expected(false, kBackButton, kForwardButtonBit)}));
+}
+
+TEST(WebViewController, crashes_reload_through_the_port_with_back_off_and_none_after_the_view_goes) {
+    Fixture f;
+    f.c().content_process_ended();
+    EXPECT_EQ(f.port.reloads, 1);
+    f.now += 1s;
+    f.c().content_process_ended();
+    EXPECT_EQ(f.port.reloads, 1);
+    ASSERT_EQ(f.port.delay_port.tasks.size(), 1u);
+    EXPECT_EQ(f.port.delay_port.tasks.begin()->second.first, 1000ms);
+    f.controller.reset();
+    EXPECT_TRUE(f.port.delay_port.tasks.empty());  // the waiting reload went with it
+}
+
+TEST(WebViewController, navigation_follows_the_core_rules) {
+    Fixture f;
+    EXPECT_EQ(f.c().navigation_action("https://app.vantoro.tech/", false, true), NavigationDecision::Allow);
+    EXPECT_EQ(f.c().navigation_action("https://app.vantoro.tech/", true, true), NavigationDecision::Download);
+    EXPECT_EQ(f.c().response(false), NavigationDecision::Download);
+    EXPECT_EQ(f.c().response(true), NavigationDecision::Allow);
+}
+
+}  // namespace
+}  // namespace vantoro
