@@ -51,7 +51,7 @@ void BM_PostedRefusal(benchmark::State& state) {
                              kKey + "\"}";
     for (auto _ : state) {
         handle_posted_message(text, "http://127.0.0.1:40123/throughput?prog=vantoro&path=message", kTarget,
-                              bridge.dispatcher(), [](PageScript script) {
+                              bridge.dispatcher(), [](PageAnswer script) {
                                   const std::string rendered = std::move(script).render();
                                   benchmark::DoNotOptimize(rendered.data());
                               });

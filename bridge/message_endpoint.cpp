@@ -156,7 +156,7 @@ std::string render_run_callback(const BridgeResponse& response, std::uint32_t ca
 bool accept_post(PostingFrame frame) { return frame != PostingFrame::Subframe; }
 
 void handle_posted_message(std::string_view text, std::string_view frame_url, const DispatchTarget& target,
-                           Dispatcher& dispatcher, std::function<void(PageScript script)> evaluate,
+                           Dispatcher& dispatcher, std::function<void(PageAnswer script)> evaluate,
                            PostingFrame frame) {
     if (!accept_post(frame)) return;
     dispatch_posted_message(parse_posted_call(text), frame_url, target, dispatcher, std::move(evaluate), frame);
@@ -173,7 +173,7 @@ ParsedPostedCall posted_message_too_long() { return render_console_error(too_lon
 bool posted_message_may_fit(std::size_t at_least_bytes) { return request_size_fits(at_least_bytes); }
 
 void dispatch_posted_message(ParsedPostedCall parsed, std::string_view frame_url, const DispatchTarget& target,
-                             Dispatcher& dispatcher, std::function<void(PageScript script)> evaluate,
+                             Dispatcher& dispatcher, std::function<void(PageAnswer script)> evaluate,
                              PostingFrame frame) {
     if (!accept_post(frame)) return;
     if (std::string* script = std::get_if<std::string>(&parsed)) {

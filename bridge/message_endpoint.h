@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge/dispatch.h"
-#include "bridge/page_script.h"
+#include "bridge/page_answer.h"
 #include "bridge/request.h"
 #include "bridge/responder.h"
 #include "support/result.h"
@@ -73,13 +73,13 @@ bool posted_message_may_fit(std::size_t at_least_bytes);
 // The rest after parsing: the console error (main frame only; from a frame the engine
 // does not name, a throttled line on standard error instead), or dispatch.
 void dispatch_posted_message(ParsedPostedCall message, std::string_view frame_url, const DispatchTarget& target,
-                             Dispatcher& dispatcher, std::function<void(PageScript script)> evaluate,
+                             Dispatcher& dispatcher, std::function<void(PageAnswer script)> evaluate,
                              PostingFrame frame = PostingFrame::Main);
 
 // The whole endpoint. evaluate runs a script in the posting page; it may be called from
 // any thread, or never (a wrong invoke key, a frame URL that is not a URL, a subframe).
 void handle_posted_message(std::string_view text, std::string_view frame_url, const DispatchTarget& target,
-                           Dispatcher& dispatcher, std::function<void(PageScript script)> evaluate,
+                           Dispatcher& dispatcher, std::function<void(PageAnswer script)> evaluate,
                            PostingFrame frame = PostingFrame::Main);
 
 }  // namespace vantoro

@@ -10,13 +10,13 @@ constexpr std::size_t kCallSize = kAnswersOpen.size() + kAnswersClose.size();
 
 }  // namespace
 
-bool ScriptBatch::add(PageScript script) {
+bool ScriptBatch::add(PageAnswer script) {
     queued_.push_back(std::move(script));
     return queued_.size() == 1;
 }
 
 std::vector<std::string> ScriptBatch::take() {
-    std::vector<PageScript> queued;
+    std::vector<PageAnswer> queued;
     queued.swap(queued_);
     std::vector<std::string> out;
     std::vector<CallbackAnswer> run;
@@ -26,7 +26,7 @@ std::vector<std::string> ScriptBatch::take() {
         out.push_back(render_answers(run));
         run.clear();
     };
-    for (PageScript& script : queued) {
+    for (PageAnswer& script : queued) {
         CallbackAnswer* answer = script.answer();
         if (!answer) {
             end_run();
@@ -48,7 +48,7 @@ void PageAnswers::document_changed() {
     batch_.take();
 }
 
-PageAnswers::Added PageAnswers::add(Document document, PageScript script) {
+PageAnswers::Added PageAnswers::add(Document document, PageAnswer script) {
     if (document != document_) return Added::Dropped;
     return batch_.add(std::move(script)) ? Added::First : Added::Queued;
 }

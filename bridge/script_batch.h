@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/page_script.h"
+#include "bridge/page_answer.h"
 
 namespace vantoro {
 
@@ -15,13 +15,13 @@ class ScriptBatch {
 public:
     // Queues an answer or a script. True when the batch was empty: the caller schedules
     // one flush.
-    bool add(PageScript script);
+    bool add(PageAnswer script);
     // Everything queued, in order, each run of answers rendered as one call.
     std::vector<std::string> take();
     bool empty() const { return queued_.empty(); }
 
 private:
-    std::vector<PageScript> queued_;
+    std::vector<PageAnswer> queued_;
 };
 
 // The scripts bound for one web view's page, each for the document that asked: when the
@@ -38,7 +38,7 @@ public:
     // A new document committed in the main frame.
     void document_changed();
     // Queues an answer or a script for `document`. First: the caller schedules one flush.
-    Added add(Document document, PageScript script);
+    Added add(Document document, PageAnswer script);
     std::vector<std::string> take() { return batch_.take(); }
 
 private:

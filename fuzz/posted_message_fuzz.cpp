@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     std::vector<std::string> scripts;
     handle_posted_message(
         text, frame_url, {"main", "main"}, endpoint.dispatcher,
-        [&](PageScript script) { scripts.push_back(std::move(script).render()); }, frame);
+        [&](PageAnswer script) { scripts.push_back(std::move(script).render()); }, frame);
     FUZZ_CHECK(scripts.size() <= 1);
     if (frame == PostingFrame::Subframe) {
         FUZZ_CHECK(scripts.empty());

@@ -42,7 +42,7 @@ WebViewController::~WebViewController() { alive_->controller = nullptr; }
 
 void WebViewController::evaluate(std::string script) { scripts_.evaluate(std::move(script)); }
 
-void WebViewController::answer(PageAnswers::Document document, PageScript script) {
+void WebViewController::answer(PageAnswers::Document document, PageAnswer script) {
     if (answers_.add(document, std::move(script)) != PageAnswers::Added::First) return;
     // The flush runs after what this loop turn still has to dispatch, so that answers
     // finishing in the same turn reach the page as one evaluation.
@@ -55,8 +55,8 @@ void WebViewController::flush_answers() {
     for (std::string& script : answers_.take()) scripts_.evaluate(std::move(script));
 }
 
-std::function<void(PageScript)> WebViewController::answer_sink(PageAnswers::Document document) {
-    return [alive = alive_, to_main = places_.to_main, document](PageScript script) {
+std::function<void(PageAnswer)> WebViewController::answer_sink(PageAnswers::Document document) {
+    return [alive = alive_, to_main = places_.to_main, document](PageAnswer script) {
         to_main([alive, document, script = std::move(script)]() mutable {
             if (alive->controller) alive->controller->answer(document, std::move(script));
         });

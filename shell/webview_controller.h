@@ -78,9 +78,9 @@ public:
     PageAnswers::Document document() const { return answers_.document(); }
     // Queues an answer or a script for that document; answers of one loop turn go as one
     // evaluation, and nothing reaches a later document. Main thread.
-    void answer(PageAnswers::Document document, PageScript script);
+    void answer(PageAnswers::Document document, PageAnswer script);
     // The same from any thread, for as long as anything holds it.
-    std::function<void(PageScript script)> answer_sink(PageAnswers::Document document);
+    std::function<void(PageAnswer script)> answer_sink(PageAnswers::Document document);
 
     // ---- calls from the page ----
     // A message of `size` bytes posted by a frame of `document` (the one shown when it

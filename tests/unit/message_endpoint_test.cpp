@@ -134,7 +134,7 @@ struct Endpoint {
                                   PostingFrame from = PostingFrame::Main) {
         std::vector<std::string> scripts;
         handle_posted_message(
-            text, frame, {"main", "main"}, dispatcher, [&](PageScript s) { scripts.push_back(std::move(s).render()); }, from);
+            text, frame, {"main", "main"}, dispatcher, [&](PageAnswer s) { scripts.push_back(std::move(s).render()); }, from);
         return scripts;
     }
 };

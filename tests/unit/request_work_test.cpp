@@ -117,12 +117,12 @@ TEST(RequestWork, large_calls_answer_as_the_inline_endpoints_do) {
               .dump(),
           "{\"cmd\":\"" + big}) {
         std::vector<std::string> inline_scripts, pooled;
-        handle_posted_message(text, frame, target, dispatcher, [&](PageScript s) { inline_scripts.push_back(std::move(s).render()); });
+        handle_posted_message(text, frame, target, dispatcher, [&](PageAnswer s) { inline_scripts.push_back(std::move(s).render()); });
         parse_then<ParsedPostedCall>(
             text.size(), main.places(pool), [&] { return parse_posted_call(text); },
             [&](ParsedPostedCall p) {
                 dispatch_posted_message(std::move(p), frame, target, dispatcher,
-                                        [&](PageScript s) { pooled.push_back(std::move(s).render()); });
+                                        [&](PageAnswer s) { pooled.push_back(std::move(s).render()); });
             });
         main.run_one();
         ASSERT_EQ(inline_scripts.size(), 1u);

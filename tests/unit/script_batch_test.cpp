@@ -7,7 +7,7 @@ namespace {
 
 CallbackAnswer answer(std::uint32_t id, std::string value) { return {id, std::move(value)}; }
 
-std::string alone(std::uint32_t id, std::string value) { return PageScript(answer(id, std::move(value))).render(); }
+std::string alone(std::uint32_t id, std::string value) { return PageAnswer(answer(id, std::move(value))).render(); }
 
 TEST(ScriptBatch, joins_runs_of_answers_and_keeps_everything_else_in_order) {
     ScriptBatch batch;

@@ -1,4 +1,4 @@
-#include "bridge/page_script.h"
+#include "bridge/page_answer.h"
 
 #include <charconv>
 
@@ -28,7 +28,7 @@ std::string render_answers(std::span<const CallbackAnswer> answers) {
     return script;
 }
 
-std::string PageScript::render() && {
+std::string PageAnswer::render() && {
     if (const CallbackAnswer* a = answer()) return render_answers(std::span(a, 1));
     return std::move(std::get<std::string>(entry_));
 }

@@ -27,11 +27,11 @@ std::string render_answers(std::span<const CallbackAnswer> answers);
 std::size_t rendered_answer_size(const CallbackAnswer& answer);
 
 // One answer or one plain script bound for a page.
-class PageScript {
+class PageAnswer {
 public:
-    PageScript(std::string script) : entry_(std::move(script)) {}
-    PageScript(const char* script) : entry_(std::string(script)) {}
-    PageScript(CallbackAnswer answer) : entry_(std::move(answer)) {}
+    PageAnswer(std::string script) : entry_(std::move(script)) {}
+    PageAnswer(const char* script) : entry_(std::string(script)) {}
+    PageAnswer(CallbackAnswer answer) : entry_(std::move(answer)) {}
 
     // The answer, or null for a plain script.
     CallbackAnswer* answer() { return std::get_if<CallbackAnswer>(&entry_); }
