@@ -4,9 +4,9 @@
 
 #include <future>
 
-#include "shell/app_scheme.h"
-#include "shell/app_scheme_handler.h"
-#include "shell/live_requests.h"
+#include "shell/scheme/app_scheme.h"
+#include "shell/scheme/app_scheme_handler.h"
+#include "shell/scheme/live_requests.h"
 #include "support/task_pool.h"
 
 namespace vantoro {

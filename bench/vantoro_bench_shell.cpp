@@ -20,11 +20,11 @@
 #include <epoxy/gl.h>
 #include <nlohmann/json.hpp>
 
-#include "shell/assets.h"
-#include "shell/context.h"
+#include "shell/scheme/assets.h"
+#include "shell/app/context.h"
 #include "shell/gtk/gtk_app.h"
 #include "shell/gtk/gtk_renderer.h"
-#include "shell/startup.h"
+#include "shell/app/startup.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/window_definition.h"
+#include "shell/window/window_definition.h"
 #include "support/result.h"
 
 namespace vantoro {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "shell/app_scheme.h"
-#include "shell/assets.h"
+#include "shell/scheme/app_scheme.h"
+#include "shell/scheme/assets.h"
 
 using namespace vantoro;
 

@@ -3,7 +3,7 @@
 #include <span>
 
 #include "fuzz/fuzz_check.h"
-#include "shell/content_type.h"
+#include "shell/scheme/content_type.h"
 
 using namespace vantoro;
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
-#include "shell/downloads.h"
+#include "shell/webview/downloads.h"
 
 using namespace vantoro;
 

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fuzz/fuzz_check.h"
-#include "shell/window_definition.h"
+#include "shell/window/window_definition.h"
 
 using namespace vantoro;
 

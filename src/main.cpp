@@ -4,7 +4,7 @@
 #else
 #include "shell/gtk/gtk_app.h"
 #endif
-#include "shell/startup.h"
+#include "shell/app/startup.h"
 
 int main() {
 #if defined(__APPLE__)

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "shell/context.h"
+#include "shell/app/context.h"
 
 @interface VantoroAppSchemeHandler : NSObject <WKURLSchemeHandler>
 - (instancetype)initWithContext:(const vantoro::Context&)context startOrigin:(std::string)origin;

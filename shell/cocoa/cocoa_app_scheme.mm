@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "shell/app_scheme.h"
-#include "shell/app_scheme_handler.h"
+#include "shell/scheme/app_scheme.h"
+#include "shell/scheme/app_scheme_handler.h"
 #include "shell/cocoa/cocoa_scheme_answer.h"
 #include "shell/cocoa/cocoa_strings.h"
-#include "shell/shell.h"
+#include "shell/app/shell.h"
 
 namespace {
 

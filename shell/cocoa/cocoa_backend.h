@@ -3,7 +3,7 @@
 // that the entry point can construct it; everything AppKit stays behind the Impl.
 #include <memory>
 
-#include "shell/startup.h"
+#include "shell/app/startup.h"
 
 namespace vantoro::cocoa {
 

@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "bridge/bridge.h"
-#include "shell/app_scheme.h"
-#include "shell/appearance.h"
-#include "shell/bottom_left_coordinates.h"
+#include "shell/scheme/app_scheme.h"
+#include "shell/window/appearance.h"
+#include "shell/window/bottom_left_coordinates.h"
 #import "shell/cocoa/cocoa_app_delegate.h"
 #import "shell/cocoa/cocoa_ipc_scheme.h"
 #import "shell/cocoa/cocoa_script_messages.h"
@@ -23,7 +23,7 @@
 #import "shell/cocoa/cocoa_webview.h"
 #import "shell/cocoa/cocoa_window_delegate.h"
 #include "shell/cocoa/cocoa_strings.h"
-#include "shell/page_scripts.h"
+#include "shell/webview/page_scripts.h"
 
 namespace vantoro::cocoa {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "shell/cocoa/cocoa_strings.h"
-#include "shell/download_session.h"
+#include "shell/webview/download_session.h"
 
 using vantoro::cocoa::ns_string;
 using vantoro::cocoa::std_string;

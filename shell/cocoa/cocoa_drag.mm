@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "shell/cocoa/cocoa_strings.h"
-#include "shell/drag.h"
+#include "shell/webview/drag.h"
 
 namespace {
 // WKWebView implements entered, updated, exited, prepare and perform, but no conclude

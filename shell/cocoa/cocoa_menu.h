@@ -1,6 +1,6 @@
 #pragma once
 // The application's main menu, built from the core's menu model.
-#include "shell/shell.h"
+#include "shell/app/shell.h"
 #include "support/result.h"
 
 namespace vantoro::cocoa {

@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "shell/about.h"
+#include "shell/menu/about.h"
 #include "shell/cocoa/cocoa_strings.h"
-#include "shell/default_menu.h"
-#include "shell/menu_model.h"
-#include "shell/menu_title.h"
+#include "shell/menu/default_menu.h"
+#include "shell/menu/menu_model.h"
+#include "shell/menu/menu_title.h"
 
 using vantoro::cocoa::ns_string;
 using vantoro::cocoa::std_string;

@@ -3,7 +3,7 @@
 #import "shell/cocoa/cocoa_download_delegate.h"
 #import "shell/cocoa/cocoa_webview.h"
 #include "shell/cocoa/cocoa_strings.h"
-#include "shell/webview_controller.h"
+#include "shell/webview/webview_controller.h"
 
 using vantoro::cocoa::std_string;
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "shell/live_requests.h"
+#include "shell/scheme/live_requests.h"
 
 namespace vantoro::cocoa {
 

@@ -10,9 +10,9 @@
 
 #import "shell/cocoa/cocoa_delay_port.h"
 #include "shell/cocoa/cocoa_run_loop.h"
-#include "shell/shell.h"
-#include "shell/webview_controller.h"
-#include "shell/window_geometry.h"
+#include "shell/app/shell.h"
+#include "shell/webview/webview_controller.h"
+#include "shell/window/window_geometry.h"
 
 @class VantoroWebView;
 

@@ -2,7 +2,7 @@
 // The window delegate: the shell, not the system, decides whether a window closes.
 #import <AppKit/AppKit.h>
 
-#include "shell/platform.h"
+#include "shell/app/platform.h"
 
 namespace vantoro::cocoa {
 

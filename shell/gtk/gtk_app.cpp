@@ -7,9 +7,9 @@
 
 #include <vector>
 
-#include "shell/desktop_identity.h"
+#include "shell/app/desktop_identity.h"
 #include "shell/gtk/gtk_renderer.h"
-#include "shell/languages.h"
+#include "shell/app/languages.h"
 
 namespace vantoro::gtk {
 

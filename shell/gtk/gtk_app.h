@@ -10,7 +10,7 @@
 #include <webkit/webkit.h>
 
 #include "shell/gtk/gtk_webview_host.h"
-#include "shell/startup.h"
+#include "shell/app/startup.h"
 
 namespace vantoro::gtk {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <thread>
 
-#include "shell/app_scheme_handler.h"
+#include "shell/scheme/app_scheme_handler.h"
 #include "shell/gtk/gtk_scheme_answer.h"
 #include "shell/gtk/gtk_webview_host.h"
 

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "shell/delay_port.h"
+#include "shell/webview/delay_port.h"
 
 namespace vantoro::gtk {
 

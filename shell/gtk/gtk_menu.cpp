@@ -3,12 +3,12 @@
 #include <memory>
 #include <vector>
 
-#include "shell/about.h"
-#include "shell/default_icon.h"
-#include "shell/default_menu.h"
+#include "shell/menu/about.h"
+#include "shell/app/default_icon.h"
+#include "shell/menu/default_menu.h"
 #include "shell/gtk/gtk_webview_host.h"
-#include "shell/menu_linux.h"
-#include "shell/menu_title.h"
+#include "shell/menu/menu_linux.h"
+#include "shell/menu/menu_title.h"
 
 namespace vantoro::gtk {
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "shell/gtk/gtk_webview_host.h"
-#include "shell/page_scripts.h"
+#include "shell/webview/page_scripts.h"
 
 namespace vantoro::gtk {
 

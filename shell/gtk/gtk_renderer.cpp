@@ -2,8 +2,8 @@
 
 #include <glib.h>
 
-#include "shell/engine_environment.h"
-#include "shell/renderer_choice.h"
+#include "shell/app/engine_environment.h"
+#include "shell/app/renderer_choice.h"
 
 namespace vantoro::gtk {
 namespace {

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/live_requests.h"
+#include "shell/scheme/live_requests.h"
 
 namespace vantoro::gtk {
 

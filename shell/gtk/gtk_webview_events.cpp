@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "shell/download_session.h"
-#include "shell/drag.h"
+#include "shell/webview/download_session.h"
+#include "shell/webview/drag.h"
 #include "shell/gtk/gtk_heap.h"
 #include "shell/gtk/gtk_webview_host.h"
 #include "shell/gtk/gtk_webview_record.h"
-#include "shell/page_prompts.h"
-#include "shell/webview_controller.h"
+#include "shell/webview/page_prompts.h"
+#include "shell/webview/webview_controller.h"
 
 namespace vantoro::gtk {
 namespace {

@@ -9,8 +9,8 @@
 #include <webkit/webkit.h>
 
 #include "shell/gtk/gtk_webview_record.h"
-#include "shell/shell.h"
-#include "shell/window_geometry.h"
+#include "shell/app/shell.h"
+#include "shell/window/window_geometry.h"
 
 namespace vantoro::gtk {
 

@@ -12,9 +12,9 @@
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/gtk_delay_port.h"
 #include "shell/gtk/gtk_scheme_answer.h"
-#include "shell/shell.h"
-#include "shell/webview_controller.h"
-#include "shell/window_geometry.h"
+#include "shell/app/shell.h"
+#include "shell/webview/webview_controller.h"
+#include "shell/window/window_geometry.h"
 
 namespace vantoro::gtk {
 

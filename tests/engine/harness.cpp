@@ -17,8 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/context.h"
-#include "shell/startup.h"
+#include "shell/app/context.h"
+#include "shell/app/startup.h"
 
 namespace vantoro::test {
 

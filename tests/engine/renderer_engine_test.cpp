@@ -59,7 +59,7 @@ std::vector<Pixel> drawn_pixels(Engine& e, const std::vector<std::pair<int, int>
 }
 
 // WebGL draws in every configuration; CSS 3D transforms only where WebKit composites, which
-// is why the shell never turns compositing off (shell/renderer_choice.cpp).
+// is why the shell never turns compositing off (shell/app/renderer_choice.cpp).
 TEST(Renderer, webgl_renders_everywhere_and_3d_transforms_wherever_the_engine_composites) {
     struct Case {
         const char* name;

@@ -12,9 +12,9 @@
 #include <sstream>
 #include <string>
 
-#include "shell/drag.h"
+#include "shell/webview/drag.h"
 #include "shell/gtk/gtk_webview_record.h"
-#include "shell/zoom_script.h"
+#include "shell/webview/zoom_script.h"
 #include "tests/engine/harness.h"
 
 namespace vantoro::test {

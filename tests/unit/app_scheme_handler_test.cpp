@@ -1,4 +1,4 @@
-#include "shell/app_scheme_handler.h"
+#include "shell/scheme/app_scheme_handler.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <thread>
 #include <utility>
 
-#include "shell/app_scheme.h"
-#include "shell/assets.h"
+#include "shell/scheme/app_scheme.h"
+#include "shell/scheme/assets.h"
 #include "support/task_pool.h"
 
 namespace vantoro {

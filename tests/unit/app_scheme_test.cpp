@@ -1,4 +1,4 @@
-#include "shell/app_scheme.h"
+#include "shell/scheme/app_scheme.h"
 
 #include <gtest/gtest.h>
 

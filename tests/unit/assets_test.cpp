@@ -1,4 +1,4 @@
-#include "shell/assets.h"
+#include "shell/scheme/assets.h"
 
 #include <gtest/gtest.h>
 

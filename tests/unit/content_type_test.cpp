@@ -1,4 +1,4 @@
-#include "shell/content_type.h"
+#include "shell/scheme/content_type.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "shell/context.h"
+#include "shell/app/context.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "shell/default_icon.h"
-#include "shell/shell.h"
+#include "shell/app/default_icon.h"
+#include "shell/app/shell.h"
 #include "support/url.h"
 
 namespace vantoro {

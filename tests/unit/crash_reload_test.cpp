@@ -1,4 +1,4 @@
-#include "shell/crash_reload.h"
+#include "shell/webview/crash_reload.h"
 
 #include <gtest/gtest.h>
 

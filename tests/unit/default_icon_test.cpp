@@ -1,4 +1,4 @@
-#include "shell/default_icon.h"
+#include "shell/app/default_icon.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "shell/desktop_identity.h"
+#include "shell/app/desktop_identity.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "shell/assets.h"
-#include "shell/context.h"
+#include "shell/scheme/assets.h"
+#include "shell/app/context.h"
 
 namespace vantoro {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/download_session.h"
+#include "shell/webview/download_session.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/downloads.h"
+#include "shell/webview/downloads.h"
 
 #include <gtest/gtest.h>
 

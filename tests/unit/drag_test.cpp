@@ -1,4 +1,4 @@
-#include "shell/drag.h"
+#include "shell/webview/drag.h"
 
 #include <gtest/gtest.h>
 

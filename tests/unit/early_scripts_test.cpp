@@ -1,4 +1,4 @@
-#include "shell/early_scripts.h"
+#include "shell/webview/early_scripts.h"
 
 #include <gtest/gtest.h>
 

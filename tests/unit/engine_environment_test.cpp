@@ -1,11 +1,11 @@
-#include "shell/engine_environment.h"
+#include "shell/app/engine_environment.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "shell/renderer_choice.h"
+#include "shell/app/renderer_choice.h"
 
 namespace vantoro {
 namespace {

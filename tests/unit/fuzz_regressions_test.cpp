@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/downloads.h"
+#include "shell/webview/downloads.h"
 
 namespace vantoro {
 namespace {

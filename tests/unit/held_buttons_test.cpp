@@ -1,8 +1,8 @@
-#include "shell/held_buttons.h"
+#include "shell/webview/held_buttons.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/mouse_buttons.h"
+#include "shell/webview/mouse_buttons.h"
 
 namespace vantoro {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/languages.h"
+#include "shell/app/languages.h"
 
 #include <gtest/gtest.h>
 

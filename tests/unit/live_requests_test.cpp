@@ -1,4 +1,4 @@
-#include "shell/live_requests.h"
+#include "shell/scheme/live_requests.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bridge/ipc_request.h"
-#include "shell/app_scheme_handler.h"
-#include "shell/lifecycle.h"
+#include "shell/scheme/app_scheme_handler.h"
+#include "shell/app/lifecycle.h"
 #include "support/task_pool.h"
 
 namespace vantoro {

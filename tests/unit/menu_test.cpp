@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/about.h"
-#include "shell/default_menu.h"
-#include "shell/menu_linux.h"
-#include "shell/menu_title.h"
+#include "shell/menu/about.h"
+#include "shell/menu/default_menu.h"
+#include "shell/menu/menu_linux.h"
+#include "shell/menu/menu_title.h"
 
 namespace vantoro {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/navigation.h"
+#include "shell/webview/navigation.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "shell/startup.h"
+#include "shell/app/startup.h"
 
 namespace vantoro {
 namespace {

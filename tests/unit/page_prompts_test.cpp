@@ -1,4 +1,4 @@
-#include "shell/page_prompts.h"
+#include "shell/webview/page_prompts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "shell/page_scripts.h"
+#include "shell/webview/page_scripts.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/context.h"
+#include "shell/app/context.h"
 
 namespace vantoro {
 namespace {

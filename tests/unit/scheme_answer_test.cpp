@@ -1,4 +1,4 @@
-#include "shell/scheme_answer.h"
+#include "shell/scheme/scheme_answer.h"
 
 #include <gtest/gtest.h>
 

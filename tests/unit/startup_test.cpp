@@ -1,4 +1,4 @@
-#include "shell/startup.h"
+#include "shell/app/startup.h"
 
 #include <pthread.h>
 #include <sys/wait.h>

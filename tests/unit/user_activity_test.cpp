@@ -1,4 +1,4 @@
-#include "shell/user_activity.h"
+#include "shell/app/user_activity.h"
 
 #include <gtest/gtest.h>
 

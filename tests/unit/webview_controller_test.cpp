@@ -1,7 +1,7 @@
 // The sequences of one web view, driven through a double of the platform: what the page
 // gets evaluated, when, and for which document. These are the only tests of the macOS
 // back end's behaviour, which only translates into these calls.
-#include "shell/webview_controller.h"
+#include "shell/webview/webview_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <map>
 
 #include "bridge/permission_table.h"
-#include "shell/mouse_buttons.h"
+#include "shell/webview/mouse_buttons.h"
 
 namespace vantoro {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/window_definition.h"
+#include "shell/window/window_definition.h"
 
 #include <gtest/gtest.h>
 

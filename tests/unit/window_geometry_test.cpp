@@ -1,8 +1,8 @@
-#include "shell/window_geometry.h"
+#include "shell/window/window_geometry.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/zoom_script.h"
+#include "shell/webview/zoom_script.h"
 
 namespace vantoro {
 namespace {

@@ -1,0 +1,58 @@
+#pragma once
+// What a back end hands back for one scheme request, whichever scheme served it, and the
+// one-shot callable that carries it.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "shell/scheme/app_scheme.h"
+
+namespace vantoro {
+
+struct IpcAnswer;
+
+// A network failure carries nothing else; any other answer is status, headers as handed
+// to the web view, and body.
+struct SchemeAnswer {
+    bool network_failure = false;
+    std::uint16_t status = 200;
+    HeaderList headers;
+    std::string body;
+};
+
+// The app scheme's answer with its delivery headers.
+SchemeAnswer scheme_answer(SchemeResponse response);
+// The ipc endpoint's answer, headers in its order.
+SchemeAnswer scheme_answer(IpcAnswer answer);
+// The answer to a request that could not be represented: 404, no headers, no body.
+SchemeAnswer unrepresentable_request_answer();
+
+// Callable once from any thread; a second call (or a call on a moved-from one) does nothing.
+template <class Answer>
+class OneShot {
+public:
+    OneShot() = default;
+    explicit OneShot(std::function<void(Answer)> fn) : fn_(std::move(fn)) {}
+    OneShot(OneShot&& other) noexcept : fn_(std::exchange(other.fn_, nullptr)) {}
+    OneShot& operator=(OneShot&& other) noexcept {
+        fn_ = std::exchange(other.fn_, nullptr);
+        return *this;
+    }
+    OneShot(const OneShot&) = delete;
+    OneShot& operator=(const OneShot&) = delete;
+
+    void operator()(Answer answer) && {
+        if (auto fn = std::exchange(fn_, nullptr)) fn(std::move(answer));
+    }
+
+private:
+    std::function<void(Answer)> fn_;
+};
+
+// The app-scheme handler's worker hands the served response to one of these.
+using Responder = OneShot<SchemeResponse>;
+// A back end's request token bound to its answering path.
+using SchemeResponder = OneShot<SchemeAnswer>;
+
+}  // namespace vantoro

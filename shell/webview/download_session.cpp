@@ -1,0 +1,231 @@
+#include "shell/webview/download_session.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "support/diagnostics.h"
+
+namespace vantoro {
+namespace {
+
+static_assert([] {
+    for (std::string_view suffix : kEngineDerivedSuffixes)
+        if (suffix.size() > kLongestEngineSuffixBytes) return false;
+    return true;
+}());
+
+// A name taken again and again between the check and the move is a folder under attack
+// or in a loop; give up rather than spin.
+constexpr int kMoveAttempts = 16;
+
+constexpr const char* kPrivateDirectoryPattern = ".vantoro-download-XXXXXX";
+
+struct SplitPath {
+    std::string directory;  // "" for a bare name
+    std::string name;
+};
+
+SplitPath split_path(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return {"", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+std::string errno_text(int error) { return std::strerror(error); }
+
+}  // namespace
+
+// ---- the real file system ---------------------------------------------------------------
+
+bool PosixDownloadFileSystem::exists(const std::string& path) { return path_entry_exists(path); }
+
+Result<void> PosixDownloadFileSystem::make_directories(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (ec) return make_error("cannot create the folder " + path + ": " + ec.message());
+    // The folder may be a link to one elsewhere: that is the user's own choice.
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0) return make_error("cannot use the folder " + path + ": " + errno_text(errno));
+    if (!S_ISDIR(st.st_mode)) return make_error(path + " is not a folder");
+    return {};
+}
+
+Result<std::string> PosixDownloadFileSystem::make_private_directory(const std::string& parent) {
+    std::string pattern = join_path(parent, kPrivateDirectoryPattern);
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    // mkdtemp makes the directory with mode 0700, under a name nobody could have planted.
+    if (!mkdtemp(buf.data())) return make_error("cannot write in " + parent + ": " + errno_text(errno));
+    return std::string(buf.data());
+}
+
+Result<bool> PosixDownloadFileSystem::move_without_replacing(const std::string& from, const std::string& to) {
+#ifdef __APPLE__
+    if (renamex_np(from.c_str(), to.c_str(), RENAME_EXCL) == 0) return true;
+#else
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+#endif
+    if (errno == EEXIST) return false;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP)
+        return make_error("cannot move it into place: " + errno_text(errno));
+    // A file system without an exclusive rename: a hard link never replaces either.
+    if (link(from.c_str(), to.c_str()) != 0) {
+        if (errno == EEXIST) return false;
+        return make_error("cannot move it into place: " + errno_text(errno));
+    }
+    unlink(from.c_str());
+    return true;
+}
+
+void PosixDownloadFileSystem::remove_private_directory(const std::string& path) {
+    const int dir_fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir_fd < 0) return;
+    if (DIR* dir = fdopendir(dup(dir_fd))) {
+        std::vector<std::string> names;
+        while (const dirent* entry = readdir(dir)) {
+            const std::string_view name = entry->d_name;
+            if (name != "." && name != "..") names.emplace_back(name);
+        }
+        closedir(dir);
+        // The engine leaves only files; unlinkat removes a link itself, never its target.
+        for (const auto& name : names)
+            if (unlinkat(dir_fd, name.c_str(), 0) != 0 && errno == EISDIR) unlinkat(dir_fd, name.c_str(), AT_REMOVEDIR);
+    }
+    close(dir_fd);
+    rmdir(path.c_str());
+}
+
+// ---- the session ------------------------------------------------------------------------
+
+DownloadSession::DownloadSession(DownloadFileSystem& fs, Report report, DownloadStartHandler on_start)
+    : fs_(fs), report_(std::move(report)), on_start_(std::move(on_start)) {}
+
+DownloadSession::~DownloadSession() {
+    for (auto& [id, d] : downloads_) fs_.remove_private_directory(d.private_dir);
+}
+
+void DownloadSession::not_saved(const std::string& path, const std::string& reason) {
+    if (report_) report_("vantoro: download not saved: " + path + ": " + reason);
+}
+
+void DownloadSession::release(std::map<Id, Download>::iterator it) {
+    pending_.remove(it->second.destination);
+    downloads_.erase(it);
+}
+
+std::optional<DownloadSession::Begun> DownloadSession::begin(std::string_view url, std::string_view suggested_name,
+                                                             const DownloadPlaces& places) {
+    const std::string directory = download_directory(places);
+    const std::string name = safe_download_name(suggested_name);
+    if (!directory.empty()) {
+        if (Result<void> made = fs_.make_directories(directory); !made) {
+            not_saved(join_path(directory, name), made.error().message);
+            return std::nullopt;
+        }
+    }
+    const PathExists taken = pending_.taken(engine_names_taken([this](const std::string& p) { return fs_.exists(p); }));
+    const std::string chosen = unique_download_path(directory, name, taken);
+    std::string path = chosen;
+    if (on_start_ && !on_start_(url, path)) return std::nullopt;  // the shell's own refusal: nothing to say
+
+    // Beside the destination, so that the final move stays on one file system.
+    const SplitPath where = split_path(path);
+    Result<std::string> private_dir = fs_.make_private_directory(where.directory.empty() ? "." : where.directory);
+    if (!private_dir) {
+        not_saved(path, private_dir.error().message);
+        return std::nullopt;
+    }
+    // Counters for a name taken later start from the name before any counter.
+    Download d{path, path == chosen ? name : where.name, *private_dir, join_path(*private_dir, where.name)};
+    const Id id = next_id_++;
+    pending_.add(path);
+    Begun begun{id, d.engine_path};
+    downloads_.emplace(id, std::move(d));
+    return begun;
+}
+
+std::optional<std::string> DownloadSession::finished(Id id) {
+    const auto it = downloads_.find(id);
+    if (it == downloads_.end()) return std::nullopt;
+    const Download d = it->second;
+    release(it);
+
+    const SplitPath where = split_path(d.destination);
+    const PathExists taken = pending_.taken(engine_names_taken([this](const std::string& p) { return fs_.exists(p); }));
+    std::string target = d.destination;
+    std::string problem = "every free name was taken while it was moved";
+    for (int attempt = 0; attempt < kMoveAttempts; ++attempt) {
+        // Something may have appeared at the name since the download began.
+        if (taken(target)) target = unique_download_path(where.directory, d.name, taken);
+        Result<bool> moved = fs_.move_without_replacing(d.engine_path, target);
+        if (!moved) {
+            problem = moved.error().message;
+            break;
+        }
+        if (*moved) {
+            fs_.remove_private_directory(d.private_dir);
+            return target;
+        }
+    }
+    if (fs_.exists(d.engine_path)) {
+        not_saved(d.destination, problem + "; the file is kept at " + d.engine_path);
+    } else {
+        fs_.remove_private_directory(d.private_dir);
+        not_saved(d.destination, problem);
+    }
+    return std::nullopt;
+}
+
+void DownloadSession::failed(Id id, const DownloadFailure& failure) {
+    const auto it = downloads_.find(id);
+    if (it == downloads_.end()) return;  // refused, or already reported
+    const Download d = it->second;
+    release(it);
+    fs_.remove_private_directory(d.private_dir);
+    if (failure.cancelled) not_saved(d.destination, "cancelled");
+    else not_saved(d.destination, failure.message.empty() ? "the transfer failed" : failure.message);
+}
+
+std::optional<std::string> EngineDownloads::destination(Token download, std::string_view url,
+                                                        std::string_view suggested_name,
+                                                        std::optional<std::string> user_folder) {
+    const auto begun =
+        session_.begin(url, suggested_name, {std::move(user_folder), home_directory(), working_directory()});
+    if (!begun) return std::nullopt;
+    ids_[download] = begun->id;
+    return begun->engine_path;
+}
+
+std::optional<DownloadSession::Id> EngineDownloads::take(Token download) {
+    auto it = ids_.find(download);
+    if (it == ids_.end()) return std::nullopt;
+    const DownloadSession::Id id = it->second;
+    ids_.erase(it);
+    return id;
+}
+
+void EngineDownloads::finished(Token download) {
+    if (const auto id = take(download)) session_.finished(*id);
+}
+
+void EngineDownloads::failed(Token download, const DownloadFailure& failure) {
+    if (const auto id = take(download)) session_.failed(*id, failure);
+}
+
+EngineDownloads& process_downloads() {
+    static PosixDownloadFileSystem fs;
+    static DownloadSession session(fs, [](std::string line) { report_diagnostic("download", std::move(line)); });
+    static EngineDownloads downloads(session);
+    return downloads;
+}
+
+}  // namespace vantoro

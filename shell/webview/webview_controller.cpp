@@ -1,0 +1,192 @@
+#include "shell/webview/webview_controller.h"
+
+#include <numeric>
+#include <utility>
+
+#include "shell/webview/held_buttons.h"
+#include "shell/webview/mouse_buttons.h"
+
+namespace vantoro {
+namespace {
+
+constexpr std::uint64_t kExtraBits = (1u << 3) | (1u << 4);
+
+std::string joined(std::vector<std::string>& pieces) {
+    std::string out;
+    out.reserve(std::accumulate(pieces.begin(), pieces.end(), std::size_t(0),
+                                [](std::size_t n, const std::string& p) { return n + p.size(); }));
+    for (std::string& piece : pieces) {
+        out += piece;
+        std::string().swap(piece);
+    }
+    return out;
+}
+
+}  // namespace
+
+WebViewController::WebViewController(WebViewPort& port, Setup setup)
+    : port_(port),
+      bridge_(setup.bridge),
+      target_(std::move(setup.target)),
+      places_{std::move(setup.to_main), nullptr},
+      alive_(std::make_shared<Alive>(Alive{this})),
+      scripts_([this](const std::string& script) { port_.evaluate(script); }),
+      navigation_(builtin_navigation_chain()),
+      background_(setup.theme),
+      now_(std::move(setup.now)),
+      crashes_(port.delays(), [this] { port_.reload(); }, [this] { return now_(); }) {}
+
+WebViewController::~WebViewController() { alive_->controller = nullptr; }
+
+// ---- scripts and answers ----
+
+void WebViewController::evaluate(std::string script) { scripts_.evaluate(std::move(script)); }
+
+void WebViewController::answer(PageAnswers::Document document, PageAnswer script) {
+    if (answers_.add(document, std::move(script)) != PageAnswers::Added::First) return;
+    // The flush runs after what this loop turn still has to dispatch, so that answers
+    // finishing in the same turn reach the page as one evaluation.
+    places_.to_main([alive = alive_] {
+        if (alive->controller) alive->controller->flush_answers();
+    });
+}
+
+void WebViewController::flush_answers() {
+    for (std::string& script : answers_.take()) scripts_.evaluate(std::move(script));
+}
+
+std::function<void(PageAnswer)> WebViewController::answer_sink(PageAnswers::Document document) {
+    return [alive = alive_, to_main = places_.to_main, document](PageAnswer script) {
+        to_main([alive, document, script = std::move(script)]() mutable {
+            if (alive->controller) alive->controller->answer(document, std::move(script));
+        });
+    };
+}
+
+// ---- calls from the page ----
+
+void WebViewController::message_posted(PostingFrame frame, std::string frame_url, PageAnswers::Document document,
+                                       std::size_t size, std::function<ParsedPostedCall()> parse) {
+    if (!accept_post(frame)) return;
+    parse_then<ParsedPostedCall>(
+        size, places_, std::move(parse),
+        [alive = alive_, frame, frame_url = std::move(frame_url), document](ParsedPostedCall parsed) {
+            WebViewController* self = alive->controller;
+            if (!self) return;  // the page went away while its message was read
+            dispatch_posted_message(std::move(parsed), frame_url, self->target_, self->bridge_.dispatcher(),
+                                    self->answer_sink(document), frame);
+        });
+}
+
+IpcHeadCheck WebViewController::ipc_head(const IpcRequest& head, bool web_view_present) {
+    return check_ipc_head(head, web_view_present, bridge_.dispatcher());
+}
+
+void WebViewController::ipc_body(IpcCallHead head, std::optional<std::vector<std::string>> pieces,
+                                 std::function<void(IpcAnswer)> send) {
+    if (!pieces) return send(ipc_body_too_large());
+    const std::size_t size = std::accumulate(pieces->begin(), pieces->end(), std::size_t(0),
+                                             [](std::size_t n, const std::string& p) { return n + p.size(); });
+    if (!ipc_body_fits(size)) return send(ipc_body_too_large());
+    auto shared_head = std::make_shared<IpcCallHead>(std::move(head));
+    auto shared_pieces = std::make_shared<std::vector<std::string>>(std::move(*pieces));
+    parse_then<ParsedIpcCall>(
+        size, places_,
+        [shared_head, shared_pieces] {
+            // Joined where it is parsed: no main-loop turn copies a large body.
+            return parse_ipc_call(std::move(*shared_head), joined(*shared_pieces));
+        },
+        [alive = alive_, send = std::move(send)](ParsedIpcCall parsed) {
+            WebViewController* self = alive->controller;
+            if (!self) return;  // the page went away while its body was parsed
+            dispatch_ipc_request(std::move(parsed), self->target_, self->bridge_.dispatcher(), send);
+        });
+}
+
+// ---- shell events ----
+
+void WebViewController::emit(ShellEvent event) {
+    // Platform events reach the window on a later turn of the loop, as the platform posts them.
+    places_.to_main([alive = alive_, event = std::move(event)] {
+        if (alive->controller) alive->controller->deliver(event);
+    });
+}
+
+void WebViewController::emit_all(std::vector<ShellEvent> events) {
+    for (ShellEvent& event : events) emit(std::move(event));
+}
+
+void WebViewController::deliver(const ShellEvent& event) {
+    if (sink_) return sink_->emit_to(target_.window_label, event);
+    // Nothing is evaluated unless the page registered a listener through the bridge.
+    if (std::optional<std::string> script = bridge_.events().emit_event(target_.webview_label, event.name, event.payload))
+        answer(answers_.document(), std::move(*script));
+}
+
+void WebViewController::appearance_changed(bool dark) {
+    if (std::optional<ShellEvent> event = appearance_.update(dark)) emit(std::move(*event));
+}
+
+// ---- file drags ----
+
+void WebViewController::drag_entered(DragPosition position, std::optional<std::vector<std::string>> paths) {
+    emit_all(drag_.entered(position, std::move(paths)));
+}
+void WebViewController::drag_files_arrived(std::vector<std::string> paths) {
+    emit_all(drag_.files_arrived(std::move(paths)));
+}
+void WebViewController::drag_moved(DragPosition position) { emit_all(drag_.moved(position)); }
+void WebViewController::drag_dropped(DragPosition position, std::vector<std::string> paths) {
+    emit_all(drag_.dropped(position, std::move(paths)));
+}
+void WebViewController::drag_left() { emit_all(drag_.left()); }
+
+// ---- mouse ----
+
+bool WebViewController::button(const PlatformButton& in) {
+    const std::optional<int> dom = extra_button_for(in.button, in.back, in.forward);
+    if (!dom) return false;
+    const unsigned bit = *dom == kBackButton ? (1u << 3) : (1u << 4);
+    extra_held_ = in.pressed ? (extra_held_ | bit) : (extra_held_ & ~bit);
+    ExtraButtonEvent e;
+    e.pressed = in.pressed;
+    e.button = *dom;
+    e.buttons = held_buttons(in.held | (extra_held_ & kExtraBits), *dom, in.pressed);
+    e.detail = in.clicks;
+    e.ctrl = in.ctrl;
+    e.meta = in.meta;
+    e.shift = in.shift;
+    e.alt = in.alt;
+    e.x = in.x;
+    e.y = in.y;
+    e.screen_x = in.screen_x;
+    e.screen_y = in.screen_y;
+    scripts_.evaluate(extra_button_script(e));
+    return true;
+}
+
+// ---- navigation and loads ----
+
+NavigationDecision WebViewController::navigation_action(std::string_view url, bool marked_as_download,
+                                                        bool downloads_supported) const {
+    return decide_navigation_action(navigation_, url, marked_as_download, downloads_supported);
+}
+
+NavigationDecision WebViewController::response(bool engine_can_show_type) const {
+    return decide_response(engine_can_show_type);
+}
+
+std::optional<Rgba> WebViewController::document_committed(std::string_view url) {
+    answers_.document_changed();
+    report_page_load(page_load_hooks_, PageLoadEvent::Started, url);
+    scripts_.navigation_committed();
+    return background_.document_committed();
+}
+
+void WebViewController::load_finished(std::string_view url) {
+    report_page_load(page_load_hooks_, PageLoadEvent::Finished, url);
+}
+
+void WebViewController::content_process_ended() { crashes_.content_process_ended(); }
+
+}  // namespace vantoro
