@@ -22,7 +22,7 @@
 
 #include "shell/scheme/assets.h"
 #include "shell/app/context.h"
-#include "shell/gtk/gtk_app.h"
+#include "shell/gtk/gtk_backend.h"
 #include "shell/gtk/gtk_renderer.h"
 #include "shell/app/startup.h"
 

@@ -2,7 +2,7 @@
 #if defined(__APPLE__)
 #include "shell/cocoa/cocoa_backend.h"
 #else
-#include "shell/gtk/gtk_app.h"
+#include "shell/gtk/gtk_backend.h"
 #endif
 #include "shell/app/startup.h"
 

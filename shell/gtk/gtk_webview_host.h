@@ -8,7 +8,7 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
-#include "shell/gtk/gtk_webview_record.h"
+#include "shell/gtk/gtk_webview.h"
 #include "shell/app/shell.h"
 #include "shell/window/window_geometry.h"
 
@@ -34,8 +34,12 @@ void install_app_scheme(WebViewHost& host);
 void install_ipc_scheme(WebViewHost& host);
 void install_script_messages(WebViewHost& host);
 void install_page_scripts(WebViewHost& host);
-// Phase two (gtk_webview_events.cpp).
-void install_webview_events(WebViewHost& host);
+// Phase two, once the web view exists.
+void install_navigation(WebViewHost& host);  // gtk_navigation.cpp
+void install_downloads(WebViewHost& host);   // gtk_downloads.cpp
+void install_ui(WebViewHost& host);          // gtk_ui.cpp
+void install_drag(WebViewHost& host);        // gtk_drag.cpp
+void install_mouse(WebViewHost& host);       // gtk_mouse.cpp
 // Before any window exists (gtk_menu.cpp).
 void install_menu(GtkApplication* app, Shell& shell);
 

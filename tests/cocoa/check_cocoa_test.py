@@ -12,13 +12,13 @@ import tempfile
 
 # (what it is, file, pattern, replacement, selector the failure must name)
 TYPOS = [
-    ("a letter left out of a navigation delegate method", "shell/cocoa/cocoa_navigation_delegate.mm",
+    ("a letter left out of a navigation delegate method", "shell/cocoa/cocoa_navigation.mm",
      r"didCommitNavigation:\(WKNavigation\*\)navigation \{", "didCommitNavigaton:(WKNavigation*)navigation {",
      "webView:didCommitNavigation:"),
     ("a letter left out of a window delegate method", "shell/cocoa/cocoa_window_delegate.mm",
      r"windowShouldClose:\(NSWindow\*\)sender \{", "windowShouldClos:(NSWindow*)sender {",
      "windowShouldClose:"),
-    ("selector pieces swapped", "shell/cocoa/cocoa_navigation_delegate.mm",
+    ("selector pieces swapped", "shell/cocoa/cocoa_navigation.mm",
      r"decidePolicyForNavigationAction:\(WKNavigationAction\*\)navigationAction\s+"
      r"decisionHandler:\(void \(\^\)\(WKNavigationActionPolicy\)\)decisionHandler \{",
      "decisionHandler:(void (^)(WKNavigationActionPolicy))decisionHandler\n"
@@ -31,7 +31,7 @@ TYPOS = [
      r"- \(void\)draggingExited:", "- (void)draggingExit:",
      "draggingExited:"),
     # Not a misspelling: a method Apple adds after 11.0 implemented without its availability.
-    ("a later method without its availability", "shell/cocoa/cocoa_ui_delegate.mm",
+    ("a later method without its availability", "shell/cocoa/cocoa_ui.mm",
      r"\)\)decisionHandler\s+API_AVAILABLE\(macos\(12\.0\)\) \{", "))decisionHandler {",
      "webView:requestMediaCapturePermissionForOrigin:initiatedByFrame:type:decisionHandler:"),
 ]

@@ -20,7 +20,7 @@
 #include <nlohmann/json.hpp>
 #include <webkit/webkit.h>
 
-#include "shell/gtk/gtk_app.h"
+#include "shell/gtk/gtk_backend.h"
 #include "tests/engine/http_server.h"
 
 namespace vantoro::test {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "shell/gtk/gtk_app_scheme.h"
-#include "shell/gtk/gtk_webview_record.h"
+#include "shell/gtk/gtk_webview.h"
 #include "tests/engine/harness.h"
 
 namespace vantoro::test {

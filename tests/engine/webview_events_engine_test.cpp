@@ -13,7 +13,7 @@
 #include <string>
 
 #include "shell/webview/drag.h"
-#include "shell/gtk/gtk_webview_record.h"
+#include "shell/gtk/gtk_webview.h"
 #include "shell/webview/zoom_script.h"
 #include "tests/engine/harness.h"
 

@@ -1,6 +1,6 @@
-#import "shell/cocoa/cocoa_navigation_delegate.h"
+#import "shell/cocoa/cocoa_navigation.h"
 
-#import "shell/cocoa/cocoa_download_delegate.h"
+#import "shell/cocoa/cocoa_downloads.h"
 #import "shell/cocoa/cocoa_webview.h"
 #include "shell/cocoa/cocoa_strings.h"
 #include "shell/webview/webview_controller.h"

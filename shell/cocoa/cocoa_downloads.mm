@@ -1,4 +1,4 @@
-#import "shell/cocoa/cocoa_download_delegate.h"
+#import "shell/cocoa/cocoa_downloads.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#import "shell/cocoa/cocoa_ui_delegate.h"
+#import "shell/cocoa/cocoa_ui.h"
 
 #import <AppKit/AppKit.h>
 

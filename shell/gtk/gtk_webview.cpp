@@ -1,4 +1,4 @@
-#include "shell/gtk/gtk_webview_record.h"
+#include "shell/gtk/gtk_webview.h"
 
 namespace vantoro::gtk {
 namespace {

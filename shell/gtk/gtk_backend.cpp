@@ -1,4 +1,4 @@
-#include "shell/gtk/gtk_app.h"
+#include "shell/gtk/gtk_backend.h"
 
 #include <gdk/x11/gdkx.h>
 #include <glib-unix.h>
@@ -339,7 +339,11 @@ Result<WindowId> GtkBackend::create_window(const WindowPlan& plan) {
     gtk_widget_set_hexpand(webview, TRUE);
     gtk_widget_set_vexpand(webview, TRUE);
     gtk_window_set_child(w->window, webview);
-    install_webview_events(*w->host);
+    install_navigation(*w->host);
+    install_downloads(*w->host);
+    install_ui(*w->host);
+    install_drag(*w->host);
+    install_mouse(*w->host);
     // The request goes out as soon as the web view is hooked up: the web process starts
     // while this step still measures the menu bar, whose first text loads the fonts
     // (tens of milliseconds). Nothing is shown before this step ends either way.

@@ -65,6 +65,9 @@ struct RecordShare {
 inline void free_record_share(gpointer data) { delete static_cast<RecordShare*>(data); }
 inline void free_record_closure(gpointer data, GClosure*) { free_record_share(data); }
 
+// The controller of the record a web view's own signal holds as its data.
+inline WebViewController& record_controller(gpointer record) { return static_cast<WebViewRecord*>(record)->controller(); }
+
 // The controller of a web view the shell made, or null (tests reach the page through it).
 WebViewController* controller_of(WebKitWebView* webview);
 
