@@ -37,8 +37,10 @@ public:
     void evaluate(const std::string& script) override;
     void reload() override;
     DelayPort& delays() override { return delays_; }
+    void later(std::function<void()> job) override { post_(std::move(job)); }
 
 private:
+    Poster post_;  // always a later turn of the run loop
     __weak VantoroWebView* view_ = nil;
     CocoaDelayPort delays_;
     std::unique_ptr<WebViewController> controller_;  // after its port: a waiting reload goes first

@@ -6,7 +6,8 @@
 namespace vantoro::cocoa {
 
 WebViewRecord::WebViewRecord(Shell& shell, const WindowPlan& plan, Poster post)
-    : controller_(std::make_unique<WebViewController>(
+    : post_(post),
+      controller_(std::make_unique<WebViewController>(
           *this, WebViewController::Setup{*shell.bridge, {plan.label, plan.webview_label}, plan.theme, std::move(post)})) {}
 
 WebViewRecord::~WebViewRecord() { controller_.reset(); }

@@ -40,6 +40,17 @@ void WebViewRecord::reload() {
     if (GObjectPtr<WebKitWebView> view = acquire()) webkit_web_view_reload(view.get());
 }
 
+// An idle of default priority: after the events the loop has already queued.
+void WebViewRecord::later(std::function<void()> job) {
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        +[](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(job)), +[](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
 WebViewController* controller_of(WebKitWebView* webview) {
     auto* share = static_cast<RecordShare*>(g_object_get_data(G_OBJECT(webview), kRecordKey));
     return share ? &share->record->controller() : nullptr;

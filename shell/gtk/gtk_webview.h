@@ -50,6 +50,7 @@ public:
     void evaluate(const std::string& script) override;
     void reload() override;
     DelayPort& delays() override { return delays_; }
+    void later(std::function<void()> job) override;
 
 private:
     GWeakRef webview_;

@@ -46,7 +46,7 @@ void WebViewController::answer(PageAnswers::Document document, PageAnswer script
     if (answers_.add(document, std::move(script)) != PageAnswers::Added::First) return;
     // The flush runs after what this loop turn still has to dispatch, so that answers
     // finishing in the same turn reach the page as one evaluation.
-    places_.to_main([alive = alive_] {
+    port_.later([alive = alive_] {
         if (alive->controller) alive->controller->flush_answers();
     });
 }
@@ -107,7 +107,7 @@ void WebViewController::ipc_body(IpcCallHead head, std::optional<std::vector<std
 
 void WebViewController::emit(ShellEvent event) {
     // Platform events reach the window on a later turn of the loop, as the platform posts them.
-    places_.to_main([alive = alive_, event = std::move(event)] {
+    port_.later([alive = alive_, event = std::move(event)] {
         if (alive->controller) alive->controller->deliver(event);
     });
 }

@@ -36,6 +36,8 @@ public:
     virtual void evaluate(const std::string& script) = 0;
     virtual void reload() = 0;
     virtual DelayPort& delays() = 0;
+    // Runs a job on a later turn of the main loop, after the events already queued.
+    virtual void later(std::function<void()> job) = 0;
 };
 
 // One press or release of a mouse button other than the web view's own, as the platform
@@ -60,8 +62,8 @@ public:
         Bridge& bridge;
         DispatchTarget target;
         std::optional<Theme> theme;
-        // Runs a job on the main thread on a later loop turn; callable from any thread and
-        // kept by jobs after the controller is gone.
+        // Runs a job on the main thread, at once when called there; callable from any
+        // thread and kept by jobs after the controller is gone.
         std::function<void(std::function<void()>)> to_main;
         CrashReloader::Now now = CrashClock::now;
     };

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <mutex>
+#include <thread>
 #include <map>
 
 #include "bridge/permission_table.h"
@@ -28,17 +30,7 @@ struct FakeDelays final : DelayPort {
     std::map<TaskId, std::pair<std::chrono::milliseconds, std::function<void()>>> tasks;
 };
 
-struct FakePort final : WebViewPort {
-    void evaluate(const std::string& script) override { evaluated.push_back(script); }
-    void reload() override { ++reloads; }
-    DelayPort& delays() override { return delay_port; }
-    std::vector<std::string> evaluated;
-    int reloads = 0;
-    FakeDelays delay_port;
-};
-
-// The main loop: posted jobs run when the test turns it. Thread-safe enough for the
-// tests, which post from the main thread only unless they join their workers first.
+// The main loop: posted jobs run when the test turns it.
 struct Loop {
     std::mutex mutex;
     std::deque<std::function<void()>> jobs;
@@ -64,11 +56,24 @@ struct Loop {
     }
 };
 
+struct FakePort final : WebViewPort {
+    explicit FakePort(Loop& l) : loop(l) {}
+    void evaluate(const std::string& script) override { evaluated.push_back(script); }
+    void reload() override { ++reloads; }
+    DelayPort& delays() override { return delay_port; }
+    void later(std::function<void()> job) override { loop.post(std::move(job)); }
+    Loop& loop;
+    std::vector<std::string> evaluated;
+    int reloads = 0;
+    FakeDelays delay_port;
+};
+
 struct Fixture {
     PermissionTable table;
     Bridge bridge{kKey, table};
     Loop loop;
-    FakePort port;
+    FakePort port{loop};
+    std::thread::id main_thread = std::this_thread::get_id();
     CrashClock::time_point now{};
     std::optional<Theme> theme = Theme::Dark;
     std::unique_ptr<WebViewController> controller = make();
@@ -76,7 +81,11 @@ struct Fixture {
     std::unique_ptr<WebViewController> make() {
         return std::make_unique<WebViewController>(
             port, WebViewController::Setup{bridge, {"main", "main"}, theme,
-                                           [this](std::function<void()> job) { loop.post(std::move(job)); },
+                                           // As the platforms do: at once on the main thread, else queued.
+                                           [this](std::function<void()> job) {
+                                               if (std::this_thread::get_id() == main_thread) return job();
+                                               loop.post(std::move(job));
+                                           },
                                            [this] { return now; }});
     }
     WebViewController& c() { return *controller; }
