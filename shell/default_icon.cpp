@@ -14,7 +14,7 @@ const std::uint8_t kPacked[] = {
 constexpr std::size_t kPixelBytes = std::size_t{kDefaultIconSize} * kDefaultIconSize * 4;
 
 std::span<const std::uint8_t> decode() {
-    auto pixels = std::make_unique_for_overwrite<std::uint8_t[]>(kPixelBytes);
+    std::unique_ptr<std::uint8_t[]> pixels(new std::uint8_t[kPixelBytes]);  // uninitialised: the decoder fills it
     std::size_t size = kPixelBytes;
     if (BrotliDecoderDecompress(sizeof kPacked, kPacked, &size, pixels.get()) != BROTLI_DECODER_RESULT_SUCCESS ||
         size != kPixelBytes)
