@@ -5,6 +5,10 @@
 
 namespace vantoro {
 
+Icon Context::default_window_icon() const {
+    return Icon{default_window_icon_rgba(), kDefaultIconSize, kDefaultIconSize};
+}
+
 Result<Context> build_context(AssetTable assets, const ContextOptions& options) {
     nlohmann::json document = nlohmann::json::parse(embedded_config_text(), nullptr, /*allow_exceptions=*/false);
     if (document.is_discarded()) return make_error("the embedded configuration is not valid JSON");
@@ -33,7 +37,6 @@ Result<Context> build_context(AssetTable assets, const ContextOptions& options) 
     ctx.package = PackageInfo{*ctx.config.product_name, std::move(*version), std::move(read->package.authors),
                               std::move(read->package.description), std::move(read->package.package_name)};
 
-    ctx.default_window_icon = Icon{default_window_icon_rgba(), kDefaultIconSize, kDefaultIconSize};
     ctx.assets = std::move(assets);
     ctx.pattern = ctx.config.app.security.pattern;
     // No capability names a grant, so the table stays empty; the catalogue is data only.

@@ -41,7 +41,8 @@ struct Context {
     Config config;
     PackageInfo package;
     std::optional<std::vector<std::uint8_t>> app_icon;
-    Icon default_window_icon;
+    // The embedded icon, decoded on first use so that start-up does not pay for it.
+    Icon default_window_icon() const;
     AssetTable assets;
     std::string pattern;  // "brownfield"
     PermissionTable permissions;

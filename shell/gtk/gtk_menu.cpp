@@ -109,8 +109,10 @@ void show_about(MenuState& state, const AboutMetadata& metadata) {
             const std::string shown = std::string(version ? version : "") + " (" + *short_version + ")";
             gtk_about_dialog_set_version(dialog, shown.c_str());
         }
-        if (!has_icon) {
-            GdkTexture* logo = texture_from(Icon{default_window_icon_rgba(), kDefaultIconSize, kDefaultIconSize});
+        const Icon fallback{has_icon ? std::span<const std::uint8_t>{} : default_window_icon_rgba(), kDefaultIconSize,
+                            kDefaultIconSize};
+        if (!fallback.rgba.empty()) {
+            GdkTexture* logo = texture_from(fallback);
             gtk_about_dialog_set_logo(dialog, GDK_PAINTABLE(logo));
             g_object_unref(logo);
         }

@@ -86,13 +86,13 @@ TEST(Context, holds_the_configured_values) {
         {"description", c.package.description, "Vantoro: option chain analytics for Indian options traders"},
         {"package short name", c.package.package_name, "vantoro"},
         {"app icon", c.app_icon.has_value(), false},
-        {"icon size", {c.default_window_icon.width, c.default_window_icon.height, c.default_window_icon.rgba.size()},
+        {"icon size", {c.default_window_icon().width, c.default_window_icon().height, c.default_window_icon().rgba.size()},
          {512, 512, 1048576}},
         {"start url", cfg.app.windows.at(0).url.value, start_url},
     };
     for (const Row& row : rows) EXPECT_EQ(row.actual, row.expected) << row.what;
 
-    EXPECT_EQ(c.default_window_icon.rgba.data(), default_window_icon_rgba().data()) << "icon is referenced, not copied";
+    EXPECT_EQ(c.default_window_icon().rgba.data(), default_window_icon_rgba().data()) << "icon is referenced, not copied";
 }
 
 TEST(Context, main_window_differs_from_a_default_one_only_where_configured) {
