@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "support/task_pool.h"
 
@@ -21,6 +23,10 @@ inline constexpr std::size_t kBodyReadChunk = 256 * 1024;
 inline constexpr std::size_t kMessageReadChunk = 1024 * 1024;
 
 bool parse_off_main(std::size_t input_bytes);
+
+// The bytes of an input read in pieces, and the pieces joined, each freed as it is copied.
+std::size_t total_size(const std::vector<std::string>& pieces);
+std::string join_pieces(std::vector<std::string>& pieces);
 
 // How the back end reaches its main thread and the workers.
 struct WorkPlaces {

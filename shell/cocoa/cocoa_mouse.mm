@@ -18,28 +18,28 @@ constexpr unsigned kAppKitForwardButton = 4;
     b.button = static_cast<unsigned>([event buttonNumber]);
     b.back = kAppKitBackButton;
     b.forward = kAppKitForwardButton;
-    b.pressed = pressed;
+    b.event.pressed = pressed;
     b.held = [NSEvent pressedMouseButtons];
-    b.clicks = static_cast<int>([event clickCount]);
+    b.event.detail = static_cast<int>([event clickCount]);
     const NSEventModifierFlags flags = [event modifierFlags];
-    b.ctrl = (flags & NSEventModifierFlagControl) != 0;
-    b.meta = (flags & NSEventModifierFlagCommand) != 0;
-    b.shift = (flags & NSEventModifierFlagShift) != 0;
-    b.alt = (flags & NSEventModifierFlagOption) != 0;
+    b.event.ctrl = (flags & NSEventModifierFlagControl) != 0;
+    b.event.meta = (flags & NSEventModifierFlagCommand) != 0;
+    b.event.shift = (flags & NSEventModifierFlagShift) != 0;
+    b.event.alt = (flags & NSEventModifierFlagOption) != 0;
 
     const NSPoint in_view = [self convertPoint:[event locationInWindow] fromView:nil];
     const vantoro::Point local = [self isFlipped] ? vantoro::Point{in_view.x, in_view.y}
                                                   : vantoro::top_left_point({in_view.x, in_view.y},
                                                                             [self bounds].size.height);
-    b.x = local.x;
-    b.y = local.y;
+    b.event.x = local.x;
+    b.event.y = local.y;
     // Screen coordinates from the top of the menu-bar screen.
     const NSPoint on_screen = [[self window] convertPointToScreen:[event locationInWindow]];
     NSScreen* menu_bar_screen = [[NSScreen screens] firstObject];
     const double screen_height = menu_bar_screen ? [menu_bar_screen frame].size.height : 0;
     const vantoro::Point screen = vantoro::top_left_point({on_screen.x, on_screen.y}, screen_height);
-    b.screen_x = screen.x;
-    b.screen_y = screen.y;
+    b.event.screen_x = screen.x;
+    b.event.screen_y = screen.y;
     return self.record->controller().button(b);
 }
 

@@ -58,17 +58,17 @@ void on_button(GtkGestureClick* gesture, int n_press, double x, double y, WebVie
     b.button = gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture));
     b.back = kGtkBackButton;
     b.forward = kGtkForwardButton;
-    b.pressed = pressed;
+    b.event.pressed = pressed;
     b.held = held_buttons_of(state);
-    b.clicks = n_press;
-    b.ctrl = state & GDK_CONTROL_MASK;
-    b.meta = state & (GDK_META_MASK | GDK_SUPER_MASK);
-    b.shift = state & GDK_SHIFT_MASK;
-    b.alt = state & GDK_ALT_MASK;
-    b.x = x;
-    b.y = y;
-    b.screen_x = sx + x;
-    b.screen_y = sy + y;
+    b.event.detail = n_press;
+    b.event.ctrl = state & GDK_CONTROL_MASK;
+    b.event.meta = state & (GDK_META_MASK | GDK_SUPER_MASK);
+    b.event.shift = state & GDK_SHIFT_MASK;
+    b.event.alt = state & GDK_ALT_MASK;
+    b.event.x = x;
+    b.event.y = y;
+    b.event.screen_x = sx + x;
+    b.event.screen_y = sy + y;
     // Other buttons belong to the web view's own mouse handling.
     const bool ours = record->controller().button(b);
     gtk_gesture_set_state(GTK_GESTURE(gesture), ours ? GTK_EVENT_SEQUENCE_CLAIMED : GTK_EVENT_SEQUENCE_DENIED);

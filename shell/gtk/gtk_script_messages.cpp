@@ -3,11 +3,11 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <numeric>
 #include <string>
 #include <vector>
 
 #include "bridge/message_endpoint.h"
+#include "bridge/request_work.h"
 #include "bridge/scripts.h"
 #include "shell/gtk/gtk_webview_host.h"
 
@@ -78,16 +78,7 @@ gboolean read_message_piece(gpointer data) {
         return G_SOURCE_CONTINUE;
     }
     auto pieces = std::make_shared<std::vector<std::string>>(std::move(read->pieces));
-    parse_posted(std::move(read->from), read->size, [pieces] {
-        std::string text;
-        text.reserve(std::accumulate(pieces->begin(), pieces->end(), std::size_t(0),
-                                     [](std::size_t n, const std::string& p) { return n + p.size(); }));
-        for (std::string& piece : *pieces) {
-            text += piece;
-            std::string().swap(piece);
-        }
-        return parse_posted_call(text);
-    });
+    parse_posted(std::move(read->from), read->size, [pieces] { return parse_posted_call(join_pieces(*pieces)); });
     return G_SOURCE_REMOVE;
 }
 

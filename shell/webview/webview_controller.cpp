@@ -1,28 +1,10 @@
 #include "shell/webview/webview_controller.h"
 
-#include <numeric>
 #include <utility>
 
 #include "shell/webview/held_buttons.h"
-#include "shell/webview/mouse_buttons.h"
 
 namespace vantoro {
-namespace {
-
-constexpr std::uint64_t kExtraBits = (1u << 3) | (1u << 4);
-
-std::string joined(std::vector<std::string>& pieces) {
-    std::string out;
-    out.reserve(std::accumulate(pieces.begin(), pieces.end(), std::size_t(0),
-                                [](std::size_t n, const std::string& p) { return n + p.size(); }));
-    for (std::string& piece : pieces) {
-        out += piece;
-        std::string().swap(piece);
-    }
-    return out;
-}
-
-}  // namespace
 
 WebViewController::WebViewController(WebViewPort& port, Setup setup)
     : port_(port),
@@ -85,8 +67,7 @@ IpcHeadCheck WebViewController::ipc_head(const IpcRequest& head, bool web_view_p
 void WebViewController::ipc_body(IpcCallHead head, std::optional<std::vector<std::string>> pieces,
                                  std::function<void(IpcAnswer)> send) {
     if (!pieces) return send(ipc_body_too_large());
-    const std::size_t size = std::accumulate(pieces->begin(), pieces->end(), std::size_t(0),
-                                             [](std::size_t n, const std::string& p) { return n + p.size(); });
+    const std::size_t size = total_size(*pieces);
     if (!ipc_body_fits(size)) return send(ipc_body_too_large());
     auto shared_head = std::make_shared<IpcCallHead>(std::move(head));
     auto shared_pieces = std::make_shared<std::vector<std::string>>(std::move(*pieces));
@@ -94,7 +75,7 @@ void WebViewController::ipc_body(IpcCallHead head, std::optional<std::vector<std
         size, places_,
         [shared_head, shared_pieces] {
             // Joined where it is parsed: no main-loop turn copies a large body.
-            return parse_ipc_call(std::move(*shared_head), joined(*shared_pieces));
+            return parse_ipc_call(std::move(*shared_head), join_pieces(*shared_pieces));
         },
         [alive = alive_, send = std::move(send)](ParsedIpcCall parsed) {
             WebViewController* self = alive->controller;
@@ -146,21 +127,12 @@ void WebViewController::drag_left() { emit_all(drag_.left()); }
 bool WebViewController::button(const PlatformButton& in) {
     const std::optional<int> dom = extra_button_for(in.button, in.back, in.forward);
     if (!dom) return false;
+    const bool pressed = in.event.pressed;
     const unsigned bit = *dom == kBackButton ? (1u << 3) : (1u << 4);
-    extra_held_ = in.pressed ? (extra_held_ | bit) : (extra_held_ & ~bit);
-    ExtraButtonEvent e;
-    e.pressed = in.pressed;
+    extra_held_ = pressed ? (extra_held_ | bit) : (extra_held_ & ~bit);
+    ExtraButtonEvent e = in.event;
     e.button = *dom;
-    e.buttons = held_buttons(in.held | (extra_held_ & kExtraBits), *dom, in.pressed);
-    e.detail = in.clicks;
-    e.ctrl = in.ctrl;
-    e.meta = in.meta;
-    e.shift = in.shift;
-    e.alt = in.alt;
-    e.x = in.x;
-    e.y = in.y;
-    e.screen_x = in.screen_x;
-    e.screen_y = in.screen_y;
+    e.buttons = held_buttons(in.held | extra_held_, *dom, pressed);
     scripts_.evaluate(extra_button_script(e));
     return true;
 }

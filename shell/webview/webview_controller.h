@@ -22,6 +22,7 @@
 #include "shell/webview/delay_port.h"
 #include "shell/webview/drag.h"
 #include "shell/webview/early_scripts.h"
+#include "shell/webview/mouse_buttons.h"
 #include "shell/webview/navigation.h"
 #include "shell/webview/shell_event.h"
 #include "shell/window/window_definition.h"
@@ -40,20 +41,17 @@ public:
     virtual void later(std::function<void()> job) = 0;
 };
 
-// One press or release of a mouse button other than the web view's own, as the platform
-// reports it. Positions in points from the web view's top-left corner and from the top
-// of the screen.
+// One press or release of a mouse button, as the platform reports it.
 struct PlatformButton {
-    unsigned button = 0;            // the platform's number
+    unsigned button = 0;             // the platform's number
     unsigned back = 0, forward = 0;  // the platform's numbers of the two extra buttons
-    bool pressed = true;
     // Bit n while button n is held (0 left, 1 right, 2 middle, 3 back, 4 forward); the
     // extra buttons' bits may be missing where the platform does not report them.
     std::uint64_t held = 0;
-    int clicks = 1;
-    bool ctrl = false, meta = false, shift = false, alt = false;
-    double x = 0, y = 0;
-    double screen_x = 0, screen_y = 0;
+    // The page's event: press or release, clicks, modifiers and positions (points from the
+    // web view's top-left corner and from the top of the screen). Its button and held
+    // buttons are the controller's to fill in.
+    ExtraButtonEvent event;
 };
 
 class WebViewController {

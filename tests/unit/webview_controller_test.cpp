@@ -285,14 +285,14 @@ TEST(WebViewController, a_file_drag_becomes_one_enter_then_over_drop_and_leave) 
 TEST(WebViewController, extra_buttons_count_what_is_held_and_leave_the_rest_to_the_view) {
     Fixture f;
     f.c().document_committed("https://app.vantoro.tech/");
-    PlatformButton press{.button = 8, .back = 8, .forward = 9, .pressed = true, .held = 1u << 0};
+    PlatformButton press{.button = 8, .back = 8, .forward = 9, .held = 1u << 0, .event = {}};
     EXPECT_TRUE(f.c().button(press));
     PlatformButton forward = press;
     forward.button = 9;
     forward.held = 0;  // a platform that does not report the extra buttons held
     EXPECT_TRUE(f.c().button(forward));
     PlatformButton release = press;
-    release.pressed = false;
+    release.event.pressed = false;
     release.held = 0;
     EXPECT_TRUE(f.c().button(release));
     PlatformButton left = press;
