@@ -75,6 +75,9 @@ class Runs:
 
 
 VENDOR = os.path.join(HERE, "vendor")
+ROOT = os.path.dirname(HERE)
+# The shell's page scripts the throughput page runs over the reference's same-work echo.
+BRIDGE_SCRIPTS = {"bridge/%s.js" % n: "bridge/scripts/%s.js" % n for n in ("core", "transport", "payload_encoder")}
 
 
 def make_server(runs):
@@ -95,6 +98,8 @@ def make_server(runs):
                 # The shell's message path is what remains when the page's policy blocks the scheme.
                 if name == "throughput" and q.get("path") == "message":
                     headers["Content-Security-Policy"] = "connect-src 'self'"
+            elif name in BRIDGE_SCRIPTS:
+                body, ctype = open(os.path.join(ROOT, BRIDGE_SCRIPTS[name]), "rb").read(), "text/javascript"
             elif name.startswith("vendor/") and ".." not in name and name.endswith(".js"):
                 try:
                     body, ctype = open(os.path.join(VENDOR, name[len("vendor/"):]), "rb").read(), "text/javascript"
@@ -503,6 +508,11 @@ def main():
                 rows.append((label + ", vs the same work", cname, "%.0f", same_work, "≥ 0.95 × ref",
                              lambda f: ratio_of_medians(f) >= 0.95, ratio_of_medians))
                 rows.append((label + ", vs a bare echo", cname, "%.0f", tp.get(key, {}), "—", None, ratio_of_medians))
+                if key.startswith("bridge_scheme"):
+                    paged = {"vantoro": tp.get(key, {}).get("vantoro", []),
+                             "reference": tp.get("paged_" + key, {}).get("reference", [])}
+                    rows.append((label + ", vs the same work behind the bridge's page script", cname, "%.0f",
+                                 paged, "—", None, ratio_of_medians))
 
         if "heavy" in groups:
             heavy = interleave(bench, args.heavy_runs, lambda p, i: bench.page_run(

@@ -56,6 +56,9 @@ static void finish(WebKitURISchemeRequest* request, GBytes* body, const char* ty
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
     soup_message_headers_append(headers, "Access-Control-Allow-Headers", "*");
+    // As the shell answers: the type and the answer's kind readable by a cross-origin page.
+    soup_message_headers_append(headers, "Content-Type", type);
+    soup_message_headers_append(headers, "Access-Control-Expose-Headers", "Vantoro-Response");
     if (response_kind) soup_message_headers_append(headers, "Vantoro-Response", response_kind);
     webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
@@ -132,9 +135,10 @@ static void refuse_call(WebKitURISchemeRequest* request, const char* command) {
     const char* data = g_bytes_get_data(body, &size);
     char* text = g_strndup(data ? data : "", size);
     JSCValue* parsed = jsc_value_new_from_json(json_context, text);
-    const gboolean ok = parsed && is_number(soup_message_headers_get_one(in, "X-Callback")) &&
-                        is_number(soup_message_headers_get_one(in, "X-Error")) &&
-                        soup_message_headers_get_one(in, "X-Key") && soup_message_headers_get_one(in, "Origin");
+    const gboolean ok = parsed && is_number(soup_message_headers_get_one(in, "Vantoro-Callback")) &&
+                        is_number(soup_message_headers_get_one(in, "Vantoro-Error")) &&
+                        soup_message_headers_get_one(in, "Vantoro-Invoke-Key") &&
+                        soup_message_headers_get_one(in, "Origin");
     if (parsed) g_object_unref(parsed);
     g_free(text);
     g_bytes_unref(body);
