@@ -508,7 +508,7 @@ def main():
                 rows.append((label + ", vs the same work", cname, "%.0f", same_work, "≥ 0.95 × ref",
                              lambda f: ratio_of_medians(f) >= 0.95, ratio_of_medians))
                 rows.append((label + ", vs a bare echo", cname, "%.0f", tp.get(key, {}), "—", None, ratio_of_medians))
-                if key.startswith("bridge_scheme"):
+                if key.startswith("bridge_"):
                     paged = {"vantoro": tp.get(key, {}).get("vantoro", []),
                              "reference": tp.get("paged_" + key, {}).get("reference", [])}
                     rows.append((label + ", vs the same work behind the bridge's page script", cname, "%.0f",

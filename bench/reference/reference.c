@@ -157,11 +157,12 @@ static void on_work_message(WebKitUserContentManager* manager, JSCValue* value, 
         if (message) g_object_unref(message);
         return;
     }
-    JSCValue* id = jsc_value_object_get_property(message, "id");
+    // The bench page's own envelope names its call "id"; the bridge's names the error callback.
+    JSCValue* id = jsc_value_object_get_property(message, jsc_value_object_has_property(message, "error") ? "error" : "id");
     JSCValue* cmd = jsc_value_object_get_property(message, "cmd");
     char* command = jsc_value_to_string(cmd);
     char* error = refusal(command);
-    char* script = g_strdup_printf("window.__echo({\"id\":%d,\"error\":%s})", jsc_value_to_int32(id), error);
+    char* script = g_strdup_printf("window.__echo({\"id\":%.0f,\"error\":%s})", jsc_value_to_double(id), error);
     webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(webview), script, -1, NULL, NULL, NULL, NULL, NULL);
     g_free(script);
     g_free(error);
