@@ -495,7 +495,7 @@ def main():
         if "throughput" in groups:
             def throughput(p, i, path):
                 return bench.page_run(p, cenv, "throughput", 90, path=path,
-                                      seconds=args.rt_seconds, warm=args.rt_warm)
+                                      seconds=args.rt_seconds, warm=args.rt_warm, settle=args.settle)
             tp = interleave(bench, args.page_runs, lambda p, i: dict(throughput(p, i, "scheme"), **throughput(p, i, "message")))
             for key, label in (("bridge_scheme_seq", "bridge, scheme path, sequential (/s)"),
                                ("bridge_scheme_64", "bridge, scheme path, 64 in flight (/s)"),
