@@ -30,7 +30,8 @@ std::ostream& operator<<(std::ostream& os, const Pixel& p) {
 }
 
 // What the window's own renderer draws for the web view: its render node rendered to a
-// texture by the window's renderer (GL or cairo), so composited layers count too.
+// texture by the window's renderer (GL or cairo), so composited layers count too. Empty
+// while the web view has drawn nothing.
 std::vector<Pixel> drawn_pixels(Engine& e, const std::vector<std::pair<int, int>>& at) {
     GtkWidget* view = GTK_WIDGET(e.webview());
     GdkPaintable* paintable = gtk_widget_paintable_new(view);
@@ -39,11 +40,8 @@ std::vector<Pixel> drawn_pixels(Engine& e, const std::vector<std::pair<int, int>
     gdk_paintable_snapshot(paintable, GDK_SNAPSHOT(snapshot), w, h);
     GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
     g_object_unref(paintable);
+    if (!node) return {};
     std::vector<Pixel> out(at.size());
-    if (!node) {
-        ADD_FAILURE() << "the web view drew nothing";
-        return out;
-    }
     GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(e.window()));
     const graphene_rect_t viewport = GRAPHENE_RECT_INIT(0, 0, float(w), float(h));
     GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &viewport);
@@ -86,8 +84,15 @@ TEST(Renderer, webgl_renders_everywhere_and_3d_transforms_wherever_the_engine_co
                            "const p = new Uint8Array(4); g.readPixels(50, 50, 1, 1, g.RGBA, g.UNSIGNED_BYTE, p);"
                            "return Array.from(p)"),
                       nlohmann::json::array({0, 255, 0, 255}));
-            e.spin(0.3);
-            const std::vector<Pixel> drawn = drawn_pixels(e, {{50, 50}, {250, 50}, {440, 50}, {490, 50}});
+            // The frame that shows the page arrives when the engine sends it, later on a busy
+            // machine: wait for the expected pixels, then check what was drawn.
+            const std::vector<Pixel> expected = {green, c.composited ? white : blue, blue, c.composited ? white : blue};
+            std::vector<Pixel> drawn;
+            e.wait_until([&] {
+                drawn = drawn_pixels(e, {{50, 50}, {250, 50}, {440, 50}, {490, 50}});
+                return drawn == expected;
+            });
+            ASSERT_EQ(drawn.size(), expected.size()) << "the web view drew nothing";
             EXPECT_EQ(drawn[0], green) << "WebGL canvas";
             EXPECT_EQ(drawn[1], c.composited ? white : blue) << "back face hidden";
             EXPECT_EQ(drawn[2], blue) << "near part of the square in perspective";
