@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <atomic>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace vantoro {
 
 TaskPool::TaskPool(std::size_t threads) : state_(std::make_shared<State>()) {
@@ -81,7 +85,14 @@ void TaskPool::run(const std::shared_ptr<State>& state, std::size_t index) {
 }
 
 std::size_t TaskPool::default_size() {
-    return std::max<std::size_t>(std::thread::hardware_concurrency(), 2);
+    std::size_t cpus = std::thread::hardware_concurrency();
+#if defined(__linux__)
+    // A container or taskset can leave the process fewer CPUs than the machine has; more
+    // workers than those only crowd out the main thread that delivers their answers.
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cpus = static_cast<std::size_t>(CPU_COUNT(&allowed));
+#endif
+    return std::max<std::size_t>(cpus, 2);
 }
 
 namespace {

@@ -29,7 +29,7 @@ public:
     // runs). Returns how many were left behind; they stay sound after the pool is gone.
     std::size_t stop_within(std::chrono::milliseconds bound);
 
-    // The machine's thread count, at least 2.
+    // How many CPUs this process may run on, at least 2.
     static std::size_t default_size();
 
 private:

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
 #include <mutex>
 #include <vector>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace vantoro {
 namespace {
@@ -24,6 +29,25 @@ TEST(TaskPool, runs_jobs_in_arrival_order_and_drains_before_joining) {
     for (int i = 0; i <= 50; ++i) EXPECT_EQ(order[i], i);
     EXPECT_GE(TaskPool::default_size(), 2u);
 }
+
+#if defined(__linux__)
+// Sized by the CPUs the process may use, as taskset or a container leaves them.
+TEST(TaskPool, default_size_follows_the_cpus_the_process_may_run_on) {
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    std::vector<int> cpus;
+    for (int c = 0; c < CPU_SETSIZE && cpus.size() < 3; ++c)
+        if (CPU_ISSET(c, &allowed)) cpus.push_back(c);
+    for (std::size_t k = 1; k <= cpus.size(); ++k) {
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (std::size_t i = 0; i < k; ++i) CPU_SET(cpus[i], &some);
+        ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+        EXPECT_EQ(TaskPool::default_size(), std::max<std::size_t>(k, 2)) << k << " CPUs allowed";
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
+}
+#endif
 
 TEST(TaskPool, runs_jobs_concurrently) {
     TaskPool pool(4);
