@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "shell/menu/about.h"
-#include "shell/app/default_icon.h"
 #include "shell/menu/default_menu.h"
 #include "shell/gtk/gtk_webview_host.h"
 #include "shell/menu/menu_linux.h"
@@ -109,12 +108,14 @@ void show_about(MenuState& state, const AboutMetadata& metadata) {
             const std::string shown = std::string(version ? version : "") + " (" + *short_version + ")";
             gtk_about_dialog_set_version(dialog, shown.c_str());
         }
-        const Icon fallback{has_icon ? std::span<const std::uint8_t>{} : default_window_icon_rgba(), kDefaultIconSize,
-                            kDefaultIconSize};
-        if (!fallback.rgba.empty()) {
-            GdkTexture* logo = texture_from(fallback);
-            gtk_about_dialog_set_logo(dialog, GDK_PAINTABLE(logo));
-            g_object_unref(logo);
+        // GTK's panel has no logo of its own; without the application's icon it shows ours.
+        if (!has_icon) {
+            const Icon fallback = state.shell.context.default_window_icon();
+            if (!fallback.rgba.empty()) {
+                GdkTexture* logo = texture_from(fallback);
+                gtk_about_dialog_set_logo(dialog, GDK_PAINTABLE(logo));
+                g_object_unref(logo);
+            }
         }
         gtk_window_set_hide_on_close(GTK_WINDOW(dialog), TRUE);
         gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
