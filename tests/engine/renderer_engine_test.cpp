@@ -85,13 +85,16 @@ TEST(Renderer, webgl_renders_everywhere_and_3d_transforms_wherever_the_engine_co
                            "return Array.from(p)"),
                       nlohmann::json::array({0, 255, 0, 255}));
             // The frame that shows the page arrives when the engine sends it, later on a busy
-            // machine: wait for the expected pixels, then check what was drawn.
+            // machine: read after 0.3 s, and again every 0.1 s for a while until the expected
+            // pixels are there, then check what was drawn.
             const std::vector<Pixel> expected = {green, c.composited ? white : blue, blue, c.composited ? white : blue};
             std::vector<Pixel> drawn;
-            e.wait_until([&] {
+            e.spin(0.3);
+            for (int tries = 0; tries < 50; ++tries) {
                 drawn = drawn_pixels(e, {{50, 50}, {250, 50}, {440, 50}, {490, 50}});
-                return drawn == expected;
-            });
+                if (drawn == expected) break;
+                e.spin(0.1);
+            }
             ASSERT_EQ(drawn.size(), expected.size()) << "the web view drew nothing";
             EXPECT_EQ(drawn[0], green) << "WebGL canvas";
             EXPECT_EQ(drawn[1], c.composited ? white : blue) << "back face hidden";
