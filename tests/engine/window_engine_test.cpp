@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "tests/engine/harness.h"
@@ -118,7 +117,7 @@ TEST(MainWindow, what_a_page_stored_just_before_quit_is_there_on_the_next_start)
         const std::string quit =
             action_labelled(gtk_application_get_menubar(e.backend().application()), "Quit Vantoro");
         ASSERT_EQ(quit.rfind("app.", 0), 0u) << quit;
-        EXPECT_EQ(e.js(R"(
+        const nlohmann::json wrote = e.js(R"(
             await fetch('/set-cookie');
             await new Promise((resolve, reject) => {
                 const open = indexedDB.open('db', 1);
@@ -133,11 +132,12 @@ TEST(MainWindow, what_a_page_stored_just_before_quit_is_there_on_the_next_start)
             });
             document.cookie = 'script=3; max-age=86400';
             localStorage.setItem('k', 'kept');
-            return document.cookie)"),
-                  "header=1; script=3");
-        const auto written = std::chrono::steady_clock::now();
+            return {cookie: document.cookie, at: Date.now()})");
+        // Both clocks are the machine's wall clock, in milliseconds.
+        const double quit_at = double(g_get_real_time()) / 1000;
         g_action_group_activate_action(G_ACTION_GROUP(e.backend().application()), quit.c_str() + 4, nullptr);
-        EXPECT_LT(std::chrono::steady_clock::now() - written, std::chrono::milliseconds(50));
+        EXPECT_EQ(wrote.value("cookie", ""), "header=1; script=3");
+        EXPECT_LT(quit_at - wrote.value("at", 0.0), 50) << "the quit came too late after the writes";
     });
     EXPECT_EQ(first.exit_code, 0);
     EXPECT_FALSE(first.timed_out);
