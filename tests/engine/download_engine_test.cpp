@@ -210,6 +210,7 @@ TEST(Downloads, a_body_cut_off_by_an_orderly_close_is_not_kept_and_the_whole_one
     server.route("/cut", [&](const HttpRequest&) {
         HttpResponse r{200, {{"Content-Type", "application/octet-stream"}}, body.substr(0, kSent)};
         r.announced_length = kAnnounced;
+        r.body_delay_ms = 500;  // in flight long enough to be seen
         return r;
     });
     server.route("/whole", [&](const HttpRequest&) {
