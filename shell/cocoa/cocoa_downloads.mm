@@ -51,10 +51,12 @@ vantoro::DownloadResponse response_of(NSURLResponse* response) {
 }
 
 - (void)downloadDidFinish:(WKDownload*)download {
-    // The download's progress counts the bytes written.
-    const int64_t written = download.progress.completedUnitCount;
-    vantoro::process_downloads().finished(token_of(download),
-                                          written >= 0 ? std::optional<std::uint64_t>(written) : std::nullopt);
+    // The download's progress counts the bytes written; one the engine never fed (no
+    // total) counts nothing, and the file is kept.
+    NSProgress* progress = download.progress;
+    const bool counted = progress.totalUnitCount > 0 && progress.completedUnitCount >= 0;
+    vantoro::process_downloads().finished(
+        token_of(download), counted ? std::optional<std::uint64_t>(progress.completedUnitCount) : std::nullopt);
 }
 
 - (void)download:(WKDownload*)download didFailWithError:(NSError*)error resumeData:(NSData* _Nullable)resumeData {

@@ -153,6 +153,7 @@ enum : NSStringEncoding { NSUTF8StringEncoding = 4 };
 
 API_AVAILABLE(macos(10.9))
 @interface NSProgress : NSObject
+@property int64_t totalUnitCount;
 @property int64_t completedUnitCount;
 @end
 
