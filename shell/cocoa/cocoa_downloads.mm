@@ -1,5 +1,6 @@
 #import "shell/cocoa/cocoa_downloads.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,16 @@ std::optional<std::string> user_download_folder() {
     if (!folder) return std::nullopt;
     return std_string(folder.path);
 }
+
+// Foundation answers -1 for a length it was not told.
+vantoro::DownloadResponse response_of(NSURLResponse* response) {
+    vantoro::DownloadResponse out;
+    if (response.expectedContentLength >= 0) out.content_length = std::uint64_t(response.expectedContentLength);
+    if ([response isKindOfClass:[NSHTTPURLResponse class]])
+        if (NSString* encoding = [(NSHTTPURLResponse*)response valueForHTTPHeaderField:@"Content-Encoding"])
+            out.content_encoding = std_string(encoding);
+    return out;
+}
 }  // namespace
 
 @implementation VantoroDownloadDelegate
@@ -29,10 +40,9 @@ std::optional<std::string> user_download_folder() {
     decideDestinationUsingResponse:(NSURLResponse*)response
                  suggestedFilename:(NSString*)suggestedFilename
                  completionHandler:(void (^)(NSURL* _Nullable destination))completionHandler {
-    (void)response;
     const std::string url = std_string([[[download originalRequest] URL] absoluteString]);
     const std::optional<std::string> path = vantoro::process_downloads().destination(
-        token_of(download), url, std_string(suggestedFilename), user_download_folder());
+        token_of(download), url, std_string(suggestedFilename), user_download_folder(), response_of(response));
     if (!path) {
         completionHandler(nil);  // the download is cancelled
         return;
@@ -41,7 +51,12 @@ std::optional<std::string> user_download_folder() {
 }
 
 - (void)downloadDidFinish:(WKDownload*)download {
-    vantoro::process_downloads().finished(token_of(download));
+    // The download's progress counts the bytes written; one the engine never fed (no
+    // total) counts nothing, and the file is kept.
+    NSProgress* progress = download.progress;
+    const bool counted = progress.totalUnitCount > 0 && progress.completedUnitCount >= 0;
+    vantoro::process_downloads().finished(
+        token_of(download), counted ? std::optional<std::uint64_t>(progress.completedUnitCount) : std::nullopt);
 }
 
 - (void)download:(WKDownload*)download didFailWithError:(NSError*)error resumeData:(NSData* _Nullable)resumeData {

@@ -23,12 +23,26 @@ void on_download_failed(WebKitDownload* download, GError* error, gpointer) {
 }
 
 // Also emitted after a failure, which the session has already ended.
-void on_download_finished(WebKitDownload* download, gpointer) { process_downloads().finished(token_of(download)); }
+void on_download_finished(WebKitDownload* download, gpointer) {
+    process_downloads().finished(token_of(download), webkit_download_get_received_data_length(download));
+}
+
+// The engine answers 0 for a length it was not told.
+DownloadResponse response_of(WebKitDownload* download) {
+    DownloadResponse out;
+    WebKitURIResponse* response = webkit_download_get_response(download);
+    if (!response) return out;
+    if (const guint64 length = webkit_uri_response_get_content_length(response)) out.content_length = length;
+    if (SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response))
+        if (const char* encoding = soup_message_headers_get_one(headers, "Content-Encoding"))
+            out.content_encoding = encoding;
+    return out;
+}
 
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
     const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
     const std::optional<std::string> path = process_downloads().destination(
-        token_of(download), uri ? uri : "", suggested ? suggested : "", user_download_folder());
+        token_of(download), uri ? uri : "", suggested ? suggested : "", user_download_folder(), response_of(download));
     if (!path) {
         webkit_download_cancel(download);
         return TRUE;

@@ -123,7 +123,7 @@ void DownloadSession::release(std::map<Id, Download>::iterator it) {
 }
 
 std::optional<DownloadSession::Begun> DownloadSession::begin(std::string_view url, std::string_view suggested_name,
-                                                             const DownloadPlaces& places) {
+                                                             const DownloadPlaces& places, DownloadResponse response) {
     const std::string directory = download_directory(places);
     const std::string name = safe_download_name(suggested_name);
     if (!directory.empty()) {
@@ -145,7 +145,8 @@ std::optional<DownloadSession::Begun> DownloadSession::begin(std::string_view ur
         return std::nullopt;
     }
     // Counters for a name taken later start from the name before any counter.
-    Download d{path, path == chosen ? name : where.name, *private_dir, join_path(*private_dir, where.name)};
+    Download d{path, path == chosen ? name : where.name, *private_dir, join_path(*private_dir, where.name),
+               std::move(response)};
     const Id id = next_id_++;
     pending_.add(path);
     Begun begun{id, d.engine_path};
@@ -153,11 +154,16 @@ std::optional<DownloadSession::Begun> DownloadSession::begin(std::string_view ur
     return begun;
 }
 
-std::optional<std::string> DownloadSession::finished(Id id) {
+std::optional<std::string> DownloadSession::finished(Id id, std::optional<std::uint64_t> received) {
     const auto it = downloads_.find(id);
     if (it == downloads_.end()) return std::nullopt;
     const Download d = it->second;
     release(it);
+    if (const auto cut = incomplete_download(d.response, received)) {
+        fs_.remove_private_directory(d.private_dir);
+        not_saved(d.destination, *cut);
+        return std::nullopt;
+    }
 
     const SplitPath where = split_path(d.destination);
     const PathExists taken = pending_.taken(engine_names_taken([this](const std::string& p) { return fs_.exists(p); }));
@@ -197,9 +203,10 @@ void DownloadSession::failed(Id id, const DownloadFailure& failure) {
 
 std::optional<std::string> EngineDownloads::destination(Token download, std::string_view url,
                                                         std::string_view suggested_name,
-                                                        std::optional<std::string> user_folder) {
-    const auto begun =
-        session_.begin(url, suggested_name, {std::move(user_folder), home_directory(), working_directory()});
+                                                        std::optional<std::string> user_folder,
+                                                        DownloadResponse response) {
+    const auto begun = session_.begin(
+        url, suggested_name, {std::move(user_folder), home_directory(), working_directory()}, std::move(response));
     if (!begun) return std::nullopt;
     ids_[download] = begun->id;
     return begun->engine_path;
@@ -213,8 +220,8 @@ std::optional<DownloadSession::Id> EngineDownloads::take(Token download) {
     return id;
 }
 
-void EngineDownloads::finished(Token download) {
-    if (const auto id = take(download)) session_.finished(*id);
+void EngineDownloads::finished(Token download, std::optional<std::uint64_t> received) {
+    if (const auto id = take(download)) session_.finished(*id, received);
 }
 
 void EngineDownloads::failed(Token download, const DownloadFailure& failure) {

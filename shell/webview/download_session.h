@@ -68,10 +68,12 @@ public:
     DownloadSession& operator=(const DownloadSession&) = delete;
 
     // The engine asks for a destination: where to write, or none to cancel the download.
-    std::optional<Begun> begin(std::string_view url, std::string_view suggested_name, const DownloadPlaces& places);
-    // The engine has written the whole file: moves it into the folder under the chosen
-    // name, or the next free one if that was taken meanwhile. The path it got, if any.
-    std::optional<std::string> finished(Id id);
+    std::optional<Begun> begin(std::string_view url, std::string_view suggested_name, const DownloadPlaces& places,
+                               DownloadResponse response = {});
+    // The engine has written its file, `received` bytes of the body: moves it into the
+    // folder under the chosen name, or the next free one if that was taken meanwhile.
+    // The path it got, if any. A body shorter than announced has failed: nothing is kept.
+    std::optional<std::string> finished(Id id, std::optional<std::uint64_t> received = std::nullopt);
     // The engine gave up (also after a cancel); nothing of the download is left.
     void failed(Id id, const DownloadFailure& failure);
 
@@ -83,6 +85,7 @@ private:
         std::string name;         // the name counters are added to
         std::string private_dir;
         std::string engine_path;
+        DownloadResponse response;
     };
     void not_saved(const std::string& path, const std::string& reason);
     void release(std::map<Id, Download>::iterator it);
@@ -105,10 +108,12 @@ public:
     explicit EngineDownloads(DownloadSession& session) : session_(session) {}
 
     // Where the engine is to write, or none: the download is cancelled. `user_folder` is
-    // the platform's download folder, if one is configured.
+    // the platform's download folder, if one is configured; `response` is what the
+    // response that became the download announced.
     std::optional<std::string> destination(Token download, std::string_view url, std::string_view suggested_name,
-                                           std::optional<std::string> user_folder);
-    void finished(Token download);
+                                           std::optional<std::string> user_folder, DownloadResponse response);
+    // `received`: the bytes of the body the engine took in, if it says.
+    void finished(Token download, std::optional<std::uint64_t> received);
     void failed(Token download, const DownloadFailure& failure);
 
 private:

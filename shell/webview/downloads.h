@@ -2,6 +2,7 @@
 // Where a download started by a page is saved: a safe name in the Downloads directory that
 // never replaces an existing entry.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <set>
@@ -78,6 +79,17 @@ using DownloadStartHandler = std::function<bool(std::string_view url, std::strin
 
 // The handler this shell installs: every download goes ahead at the chosen path.
 DownloadStartHandler accept_all_downloads();
+
+// What the response that became a download announced about its body.
+struct DownloadResponse {
+    std::optional<std::uint64_t> content_length;  // none when the server announced none
+    std::string content_encoding;                 // the header's value, "" without one
+};
+
+// Why a download the engine reports finished is not whole, or none. The engine takes a
+// connection closed in order as the end of the body, even before the announced length;
+// that length counts the bytes received only for a body without a content encoding.
+std::optional<std::string> incomplete_download(const DownloadResponse& response, std::optional<std::uint64_t> received);
 
 // The whole destination decision: the path to save to, or none to cancel.
 std::optional<std::string> download_destination(std::string_view url, std::string_view suggested_name,

@@ -185,6 +185,71 @@ TEST(Downloads, a_download_that_cannot_be_saved_says_so_once_on_standard_error) 
     EXPECT_FALSE(fs::exists(home / "blocked.txt"));
 }
 
+// The body in gzip's format, stored without compression: longer than the body itself.
+std::string gzip_stored(const std::string& body) {
+    GZlibCompressor* gzip = g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP, 0);
+    GOutputStream* memory = g_memory_output_stream_new_resizable();
+    GOutputStream* out = g_converter_output_stream_new(memory, G_CONVERTER(gzip));
+    g_output_stream_write_all(out, body.data(), body.size(), nullptr, nullptr, nullptr);
+    g_output_stream_close(out, nullptr, nullptr);
+    auto* m = G_MEMORY_OUTPUT_STREAM(memory);
+    std::string encoded(static_cast<const char*>(g_memory_output_stream_get_data(m)),
+                        g_memory_output_stream_get_data_size(m));
+    g_object_unref(out);
+    g_object_unref(memory);
+    g_object_unref(gzip);
+    return encoded;
+}
+
+TEST(Downloads, a_body_cut_off_by_an_orderly_close_is_not_kept_and_the_whole_one_is) {
+    constexpr std::size_t kAnnounced = 1024 * 1024, kSent = 100 * 1024;
+    std::string body(kAnnounced, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i) body[i] = char('a' + i % 26);
+    HttpServer server;
+    serve_downloads(server);
+    server.route("/cut", [&](const HttpRequest&) {
+        HttpResponse r{200, {{"Content-Type", "application/octet-stream"}}, body.substr(0, kSent)};
+        r.announced_length = kAnnounced;
+        r.body_delay_ms = 500;  // in flight long enough to be seen
+        return r;
+    });
+    server.route("/whole", [&](const HttpRequest&) {
+        return HttpResponse{200, {{"Content-Type", "application/octet-stream"}}, body};
+    });
+    // Announced is the encoded length; fewer decoded bytes arrive, and the body is whole.
+    const std::string encoded = gzip_stored(body);
+    ASSERT_GT(encoded.size(), body.size());
+    server.route("/encoded", [&](const HttpRequest&) {
+        return HttpResponse{200, {{"Content-Type", "application/octet-stream"}, {"Content-Encoding", "gzip"}}, encoded};
+    });
+    const fs::path home = make_temp_dir();
+    const fs::path downloads = home / "Downloads";
+
+    EngineRun run = run_engine(at(server.url("/"), {{"HOME", home.string()}}), [&](Engine& e) {
+        save(e, "/cut", "cut.bin");
+        // Its private directory stays until the engine ends it.
+        EXPECT_TRUE(e.wait_until([&] { return !entries(downloads).empty(); }, 10));
+        save(e, "/whole", "whole.bin");
+        save(e, "/encoded", "encoded.bin");
+        EXPECT_TRUE(e.wait_until(
+            [&] {
+                const auto names = entries(downloads);
+                return names.size() >= 2 &&
+                       std::none_of(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; });
+            },
+            20))
+            << ::testing::PrintToString(entries(downloads));
+        e.spin(0.3);
+    });
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(entries(downloads), (std::vector<std::string>{"encoded.bin", "whole.bin"}));
+    EXPECT_TRUE(read_file(downloads / "whole.bin") == body);
+    EXPECT_TRUE(read_file(downloads / "encoded.bin") == body);
+    EXPECT_EQ(lines_naming(run.stderr_text, "cut.bin"), 1) << run.stderr_text;
+    EXPECT_EQ(lines_naming(run.stderr_text, "102400 of 1048576 bytes"), 1) << run.stderr_text;
+    EXPECT_EQ(lines_naming(run.stderr_text, "not saved"), 1) << run.stderr_text;
+}
+
 TEST(Downloads, the_user_download_folder_is_honoured_and_home_downloads_when_none_is_configured) {
     HttpServer server;
     serve_downloads(server);

@@ -143,7 +143,8 @@ void HttpServer::handle(int fd) {
     HttpResponse res = handler ? handler(req) : HttpResponse{404, {{"Content-Type", "text/plain"}}, "not found"};
     std::string out = "HTTP/1.1 " + std::to_string(res.status) + " " + reason(res.status) + "\r\n";
     for (auto& [k, v] : res.headers) out += k + ": " + v + "\r\n";
-    out += "Content-Length: " + std::to_string(res.body.size()) + "\r\nConnection: close\r\n\r\n";
+    out += "Content-Length: " + std::to_string(res.announced_length.value_or(res.body.size())) +
+           "\r\nConnection: close\r\n\r\n";
     const auto send_all = [fd](const std::string& data) {
         size_t sent = 0;
         while (sent < data.size()) {

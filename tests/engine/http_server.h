@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,9 @@ struct HttpResponse {
     std::string body;
     // Time between the head and the body, for a transfer still running when the test acts.
     int body_delay_ms = 0;
+    // The Content-Length sent in place of the body's own: more announces a body that the
+    // connection's orderly close cuts off.
+    std::optional<std::size_t> announced_length;
 };
 
 class HttpServer {

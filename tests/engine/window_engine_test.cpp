@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/engine/harness.h"
 
 // Xlib's macros clash with GoogleTest's names: included last.
@@ -71,6 +73,99 @@ TEST(MainWindow, cookies_and_local_storage_survive_a_restart) {
         EXPECT_EQ(e.js("return localStorage.getItem('k')"), "v");
     });
     EXPECT_EQ(second.exit_code, 0);
+}
+
+// The application action of the menu item with this label, anywhere in the menu bar.
+std::string action_labelled(GMenuModel* model, const std::string& label) {
+    for (int i = 0; i < g_menu_model_get_n_items(model); ++i) {
+        gchar* text = nullptr;
+        gchar* action = nullptr;
+        std::string found;
+        if (g_menu_model_get_item_attribute(model, i, "label", "s", &text) && label == text &&
+            g_menu_model_get_item_attribute(model, i, "action", "s", &action))
+            found = action;
+        g_free(text);
+        g_free(action);
+        for (const char* link : {G_MENU_LINK_SECTION, G_MENU_LINK_SUBMENU}) {
+            if (!found.empty()) break;
+            if (GMenuModel* inner = g_menu_model_get_item_link(model, i, link)) {
+                found = action_labelled(inner, label);
+                g_object_unref(inner);
+            }
+        }
+        if (!found.empty()) return found;
+    }
+    return {};
+}
+
+// The writes most likely to sit in a buffer when the process ends: the quit follows them
+// within a few milliseconds.
+TEST(MainWindow, what_a_page_stored_just_before_quit_is_there_on_the_next_start) {
+    HttpServer server;
+    server.html("/", kPage);
+    server.route("/set-cookie", [](const HttpRequest&) {
+        return HttpResponse{204,
+                            {{"Set-Cookie", "header=1; Max-Age=86400; Path=/"},
+                             {"Set-Cookie", "hidden=2; Max-Age=86400; Path=/; HttpOnly"}},
+                            ""};
+    });
+    const std::string home = make_temp_dir(), data = make_temp_dir();
+    EngineOptions options{.start_url = server.url("/"), .data_dir = data, .env = {{"HOME", home}}};
+    options.close_after_body = false;
+
+    EngineRun first = run_engine(options, [&](Engine& e) {
+        const std::string quit =
+            action_labelled(gtk_application_get_menubar(e.backend().application()), "Quit Vantoro");
+        ASSERT_EQ(quit.rfind("app.", 0), 0u) << quit;
+        const nlohmann::json wrote = e.js(R"(
+            await fetch('/set-cookie');
+            await new Promise((resolve, reject) => {
+                const open = indexedDB.open('db', 1);
+                open.onupgradeneeded = () => open.result.createObjectStore('s');
+                open.onerror = () => reject(open.error);
+                open.onsuccess = () => {
+                    const tx = open.result.transaction('s', 'readwrite');
+                    tx.objectStore('s').put('kept', 'k');
+                    tx.oncomplete = resolve;
+                    tx.onerror = () => reject(tx.error);
+                };
+            });
+            document.cookie = 'script=3; max-age=86400';
+            localStorage.setItem('k', 'kept');
+            return {cookie: document.cookie, at: Date.now()})");
+        // Both clocks are the machine's wall clock, in milliseconds.
+        const double quit_at = double(g_get_real_time()) / 1000;
+        g_action_group_activate_action(G_ACTION_GROUP(e.backend().application()), quit.c_str() + 4, nullptr);
+        EXPECT_EQ(wrote.value("cookie", ""), "header=1; script=3");
+        EXPECT_LT(quit_at - wrote.value("at", 0.0), 50) << "the quit came too late after the writes";
+    });
+    EXPECT_EQ(first.exit_code, 0);
+    EXPECT_FALSE(first.timed_out);
+
+    options.close_after_body = true;
+    EngineRun second = run_engine(options, [&](Engine& e) {
+        EXPECT_EQ(e.js("return document.cookie"), "header=1; script=3");
+        EXPECT_EQ(e.js("return localStorage.getItem('k')"), "kept");
+        EXPECT_EQ(e.js(R"(
+            return await new Promise((resolve, reject) => {
+                const open = indexedDB.open('db', 1);
+                open.onerror = () => reject(open.error);
+                open.onsuccess = () => {
+                    const names = [...open.result.objectStoreNames];
+                    if (!names.includes('s')) return resolve(null);
+                    const get = open.result.transaction('s').objectStore('s').get('k');
+                    get.onsuccess = () => resolve(get.result);
+                    get.onerror = () => reject(get.error);
+                };
+            }))"),
+                  "kept");
+    });
+    EXPECT_EQ(second.exit_code, 0);
+    // The HttpOnly cookie goes with the second start's request, never to scripts.
+    std::string sent;
+    for (const auto& r : server.requests())
+        if (r.target == "/") sent = r.headers.count("cookie") ? r.headers.at("cookie") : "";
+    EXPECT_NE(sent.find("hidden=2"), std::string::npos) << sent;
 }
 
 TEST(MainWindow, closing_the_window_ends_the_process_with_status_zero) {

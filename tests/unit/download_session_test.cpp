@@ -157,6 +157,48 @@ TEST(DownloadSession, a_download_that_cannot_be_saved_says_so_in_one_line_and_le
     }
 }
 
+// The engine reports a body cut off by an orderly close as finished; the lengths tell.
+TEST(EngineDownloads, a_body_shorter_than_announced_has_failed_and_nothing_of_it_is_kept) {
+    struct Case {
+        const char* what;
+        DownloadResponse response;
+        std::optional<std::uint64_t> received;
+        const char* reason;  // null: the file is kept
+    };
+    const Case cases[] = {
+        {"cut off", {1048576, ""}, 102400, "cut off: 102400 of 1048576 bytes arrived"},
+        {"nothing arrived", {1048576, ""}, 0, "cut off: 0 of 1048576 bytes arrived"},
+        {"identity is no encoding", {1048576, " Identity "}, 102400, "cut off: 102400 of 1048576"},
+        {"one byte short", {1048576, ""}, 1048575, "cut off: 1048575 of 1048576"},
+        {"whole", {102400, ""}, 102400, nullptr},
+        {"more than announced", {100, ""}, 200, nullptr},
+        // A decoded body's length is not the announced one.
+        {"encoded", {1048576, "gzip"}, 102400, nullptr},
+        {"no length announced", {std::nullopt, ""}, 102400, nullptr},
+        {"engine gives no count", {1048576, ""}, std::nullopt, nullptr},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        EngineDownloads downloads(f.session);
+        const auto path = downloads.destination(7, "https://a.example/f", "report.pdf", "/dl", c.response);
+        ASSERT_TRUE(path) << c.what;
+        f.fs.entries.insert(*path);
+        downloads.finished(7, c.received);
+        downloads.finished(7, c.received);  // repeated by the engine: nothing more is said
+        EXPECT_FALSE(f.fs.any_private_left()) << c.what;
+        EXPECT_EQ(f.session.in_flight(), 0u) << c.what;
+        if (!c.reason) {
+            EXPECT_TRUE(f.fs.exists("/dl/report.pdf")) << c.what;
+            EXPECT_TRUE(f.lines.empty()) << c.what;
+            continue;
+        }
+        EXPECT_FALSE(f.fs.exists("/dl/report.pdf")) << c.what;
+        ASSERT_EQ(f.lines.size(), 1u) << c.what;
+        EXPECT_NE(f.lines[0].find("/dl/report.pdf: "), std::string::npos) << f.lines[0];
+        EXPECT_NE(f.lines[0].find(c.reason), std::string::npos) << f.lines[0];
+    }
+}
+
 TEST(DownloadSession, a_file_that_cannot_be_moved_is_kept_and_its_place_named) {
     Fixture f;
     const auto begun = f.written("report.pdf");
@@ -257,17 +299,17 @@ TEST(DownloadSession, posix_moves_never_replace_and_cleanup_never_follows_a_link
 TEST(EngineDownloads, each_download_object_begins_once_and_ends_once) {
     Fixture f;
     EngineDownloads downloads(f.session);
-    const auto path = downloads.destination(1, "https://a.example/f", "a.txt", "/dl");
+    const auto path = downloads.destination(1, "https://a.example/f", "a.txt", "/dl", {});
     ASSERT_TRUE(path);
     EXPECT_EQ(*path, "/dl/.private-1/a.txt");
     f.fs.entries.insert(*path);
-    ASSERT_TRUE(downloads.destination(2, "https://a.example/g", "b.txt", "/dl"));
+    ASSERT_TRUE(downloads.destination(2, "https://a.example/g", "b.txt", "/dl", {}));
     EXPECT_EQ(f.session.in_flight(), 2u);
 
     downloads.failed(2, {true, "cancelled"});
-    downloads.finished(2);  // the engine reports finished after a failure too
-    downloads.finished(1);
-    downloads.finished(1);
+    downloads.finished(2, std::nullopt);  // the engine reports finished after a failure too
+    downloads.finished(1, std::nullopt);
+    downloads.finished(1, std::nullopt);
     downloads.failed(3, {false, "never begun"});
     EXPECT_EQ(f.session.in_flight(), 0u);
     EXPECT_TRUE(f.fs.exists("/dl/a.txt"));

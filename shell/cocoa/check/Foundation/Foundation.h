@@ -140,6 +140,7 @@ enum : NSStringEncoding { NSUTF8StringEncoding = 4 };
 @end
 
 @interface NSURLResponse : NSObject
+@property(readonly) long long expectedContentLength;
 @end
 
 @interface NSHTTPURLResponse : NSURLResponse
@@ -147,6 +148,18 @@ enum : NSStringEncoding { NSUTF8StringEncoding = 4 };
                  statusCode:(NSInteger)statusCode
                 HTTPVersion:(NSString*)HTTPVersion
                headerFields:(NSDictionary<NSString*, NSString*>*)headerFields;
+- (NSString* _Nullable)valueForHTTPHeaderField:(NSString*)field API_AVAILABLE(macos(10.15));
+@end
+
+API_AVAILABLE(macos(10.9))
+@interface NSProgress : NSObject
+@property int64_t totalUnitCount;
+@property int64_t completedUnitCount;
+@end
+
+API_AVAILABLE(macos(10.11))
+@protocol NSProgressReporting <NSObject>
+@property(readonly) NSProgress* progress;
 @end
 
 @interface NSError : NSObject

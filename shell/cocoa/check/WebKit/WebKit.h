@@ -103,7 +103,7 @@ typedef NS_ENUM(NSInteger, WKNavigationResponsePolicy){
 @end
 
 API_AVAILABLE(macos(11.3))
-@interface WKDownload : NSObject
+@interface WKDownload : NSObject <NSProgressReporting>
 @property(readonly) NSURLRequest* originalRequest;
 @property(weak) id<WKDownloadDelegate> delegate;
 @end
