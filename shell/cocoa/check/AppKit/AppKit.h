@@ -24,8 +24,8 @@ enum : NSEventModifierFlags {
 typedef NS_ENUM(NSUInteger, NSEventType) { NSEventTypeApplicationDefined = 15 };
 
 typedef NSString* NSAppearanceName;
-extern NSAppearanceName const NSAppearanceNameAqua;
-extern NSAppearanceName const NSAppearanceNameDarkAqua;
+extern NSAppearanceName const NSAppearanceNameAqua API_AVAILABLE(macos(10.9));
+extern NSAppearanceName const NSAppearanceNameDarkAqua API_AVAILABLE(macos(10.14));
 
 API_AVAILABLE(macos(10.9))
 @interface NSAppearance : NSObject
@@ -60,7 +60,7 @@ typedef NSUInteger NSDragOperation;
 enum : NSDragOperation { NSDragOperationNone = 0, NSDragOperationCopy = 1 };
 
 typedef NSString* NSPasteboardReadingOptionKey;
-extern NSPasteboardReadingOptionKey const NSPasteboardURLReadingFileURLsOnlyKey;
+extern NSPasteboardReadingOptionKey const NSPasteboardURLReadingFileURLsOnlyKey API_AVAILABLE(macos(10.6));
 
 @interface NSPasteboard : NSObject
 - (nullable NSArray*)readObjectsForClasses:(NSArray<Class>*)classArray
@@ -164,11 +164,11 @@ typedef NS_ENUM(NSInteger, NSApplicationActivationPolicy){
 };
 
 typedef NSString* NSAboutPanelOptionKey;
-extern NSAboutPanelOptionKey const NSAboutPanelOptionApplicationName;
-extern NSAboutPanelOptionKey const NSAboutPanelOptionApplicationVersion;
-extern NSAboutPanelOptionKey const NSAboutPanelOptionVersion;
-extern NSAboutPanelOptionKey const NSAboutPanelOptionApplicationIcon;
-extern NSAboutPanelOptionKey const NSAboutPanelOptionCredits;
+extern NSAboutPanelOptionKey const NSAboutPanelOptionApplicationName API_AVAILABLE(macos(10.13));
+extern NSAboutPanelOptionKey const NSAboutPanelOptionApplicationVersion API_AVAILABLE(macos(10.13));
+extern NSAboutPanelOptionKey const NSAboutPanelOptionVersion API_AVAILABLE(macos(10.13));
+extern NSAboutPanelOptionKey const NSAboutPanelOptionApplicationIcon API_AVAILABLE(macos(10.13));
+extern NSAboutPanelOptionKey const NSAboutPanelOptionCredits API_AVAILABLE(macos(10.13));
 
 @class NSApplication;
 

@@ -177,7 +177,7 @@ API_AVAILABLE(macos(10.2))
 
 enum : NSInteger { NSURLErrorCancelled = -999, NSURLErrorCannotConnectToHost = -1004 };
 
-typedef NS_ENUM(NSUInteger, NSSearchPathDirectory){NSDownloadsDirectory = 15};
+typedef NS_ENUM(NSUInteger, NSSearchPathDirectory){NSDownloadsDirectory API_AVAILABLE(macos(10.5)) = 15};
 typedef NS_OPTIONS(NSUInteger, NSSearchPathDomainMask){NSUserDomainMask = 1};
 
 @interface NSFileManager : NSObject
