@@ -81,8 +81,10 @@ COPIED = ["shell", "bridge", "support", "config", "scripts/check-cocoa"]
 
 
 def check_cocoa(root, *files):
+    # The stand-in check alone: a real SDK named in the environment is not this test's.
+    env = {k: v for k, v in os.environ.items() if k != "VANTORO_MACOS_SDK"}
     return subprocess.run([os.path.join(root, "scripts", "check-cocoa"), *files], cwd=root,
-                          capture_output=True, text=True)
+                          capture_output=True, text=True, env=env)
 
 
 def main(source):
