@@ -11,7 +11,8 @@ using vantoro::cocoa::ns_string;
 using vantoro::cocoa::std_string;
 
 namespace {
-vantoro::EngineDownloads::Token token_of(WKDownload* download) {
+// Reached only from the download delegate, which exists from 11.3.
+API_AVAILABLE(macos(11.3)) vantoro::EngineDownloads::Token token_of(WKDownload* download) {
     return reinterpret_cast<vantoro::EngineDownloads::Token>((__bridge const void*)download);
 }
 

@@ -105,8 +105,10 @@ NSMenuItem* native_item(const vantoro::MenuItem& item) {
         [about setTarget:about];
         native = about;
     } else {
+        // @() is nil only for bytes that are not UTF-8; AppKit's selector names are ASCII.
+        NSString* name = selector ? @(selector) : nil;
         native = [[NSMenuItem alloc] initWithTitle:title
-                                            action:selector ? NSSelectorFromString(@(selector)) : nil
+                                            action:name ? NSSelectorFromString(name) : nil
                                      keyEquivalent:key];
     }
     [native setKeyEquivalentModifierMask:static_cast<NSEventModifierFlags>(vantoro::appkit_modifier_mask(item.key))];

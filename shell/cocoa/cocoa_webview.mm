@@ -2,6 +2,9 @@
 
 #import "shell/cocoa/cocoa_page_scripts.h"
 #include "shell/cocoa/cocoa_strings.h"
+#include "shell/webview/unpublished_setting.h"
+
+#include <cstdio>
 
 namespace vantoro::cocoa {
 
@@ -22,6 +25,19 @@ void WebViewRecord::evaluate(const std::string& script) {
 
 void WebViewRecord::reload() { [view_ reload]; }
 
+namespace {
+// The one place that sets a WebKit setting by key: only when WebKit has its setter, as
+// key-value coding throws NSUndefinedKeyException on a key it lacks, here while the
+// window is being made.
+void turn_on_unpublished(NSObject* object, const char* key) {
+    if ([object respondsToSelector:NSSelectorFromString(ns_string(setter_for_key(key)))]) {
+        [object setValue:@YES forKey:ns_string(key)];
+    } else {
+        std::fprintf(stderr, "%s\n", skipped_setting_report(key).c_str());
+    }
+}
+}  // namespace
+
 WKWebViewConfiguration* make_webview_configuration(const WebViewParts& parts) {
     WKWebViewConfiguration* configuration = [WKWebViewConfiguration new];
     // Cookies, local storage and caches survive restarts.
@@ -34,12 +50,12 @@ WKWebViewConfiguration* make_webview_configuration(const WebViewParts& parts) {
     install_page_scripts(content, parts.scripts);
 
     WKPreferences* preferences = [configuration preferences];
-    [preferences setValue:@YES forKey:@"allowsPictureInPictureMediaPlayback"];
-    [preferences setValue:@YES forKey:@"tabFocusesLinks"];
+    turn_on_unpublished(preferences, "allowsPictureInPictureMediaPlayback");  // public on iOS only
+    [preferences setTabFocusesLinks:YES];
     if (@available(macOS 12.3, *)) {
         [preferences setElementFullscreenEnabled:YES];
     } else {
-        [preferences setValue:@YES forKey:@"fullScreenEnabled"];
+        turn_on_unpublished(preferences, "fullScreenEnabled");
     }
     [configuration setMediaTypesRequiringUserActionForPlayback:WKAudiovisualMediaTypeNone];
     return configuration;

@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
-"""scripts/check-cocoa passes on the tree and fails on each delegate misspelling below,
-each applied to a copy of the tree: on a Mac such a method compiles and is never called.
+"""scripts/check-cocoa passes on the tree and fails on each fault below, each applied to a
+copy of the tree: delegate misspellings (on a Mac such a method compiles and is never
+called), API later than macOS 11.0 used outside its availability (a warning in every Mac
+build, an error under -Werror), a nullable string passed where AppKit needs one, and
+key-value coding on a WebKit object outside the guarded helper (it throws at launch the day
+WebKit drops the key).
     check_cocoa_test.py SOURCE_DIR
 """
 import os
@@ -10,7 +14,7 @@ import subprocess
 import sys
 import tempfile
 
-# (what it is, file, pattern, replacement, selector the failure must name)
+# (what it is, file, pattern, replacement, what the failure must name)
 TYPOS = [
     ("a letter left out of a navigation delegate method", "shell/cocoa/cocoa_navigation.mm",
      r"didCommitNavigation:\(WKNavigation\*\)navigation \{", "didCommitNavigaton:(WKNavigation*)navigation {",
@@ -34,14 +38,53 @@ TYPOS = [
     ("a later method without its availability", "shell/cocoa/cocoa_ui.mm",
      r"\)\)decisionHandler\s+API_AVAILABLE\(macos\(12\.0\)\) \{", "))decisionHandler {",
      "webView:requestMediaCapturePermissionForOrigin:initiatedByFrame:type:decisionHandler:"),
+    # Availability, nullability and key-value coding: what a Mac build reports.
+    ("a helper taking an 11.3 class without its availability", "shell/cocoa/cocoa_downloads.mm",
+     r"API_AVAILABLE\(macos\(11\.3\)\) (vantoro::EngineDownloads::Token token_of)", r"\1",
+     "'WKDownload' is only available on macOS 11.3 or newer"),
+    ("a 12.3 setter called without @available", "shell/cocoa/cocoa_webview.mm",
+     r"if \(@available\(macOS 12\.3, \*\)\) \{\s+(\[preferences setElementFullscreenEnabled:YES\];)\s+\} else \{\s+"
+     r"turn_on_unpublished\(preferences, \"fullScreenEnabled\"\);\s+\}", r"\1",
+     "'setElementFullscreenEnabled:' is only available on macOS 12.3 or newer"),
+    ("a 14.0 method called without @available", "shell/cocoa/cocoa_backend.mm",
+     r"if \(@available\(macOS 14\.0, \*\)\) \{\s+(\[app activate\];)\s+\} else \{\s+"
+     r"\[app activateIgnoringOtherApps:YES\];\s+\}", r"\1",
+     "'activate' is only available on macOS 14.0 or newer"),
+    ("a nullable boxed string passed where a selector name must be non-null", "shell/cocoa/cocoa_menu.mm",
+     r"action:name \? NSSelectorFromString\(name\) : nil",
+     "action:selector ? NSSelectorFromString(@(selector)) : nil",
+     "nullable pointer 'NSString * _Nullable' to non-nullable"),
+    ("a public WebKit setting set by key", "shell/cocoa/cocoa_webview.mm",
+     r"\[preferences setTabFocusesLinks:YES\];", '[preferences setValue:@YES forKey:@"tabFocusesLinks"];',
+     "outside turn_on_unpublished"),
+]
+
+# Small files added to the copy: (what, file, text, whether check-cocoa must fail, what it must name).
+AVAILABILITY_12 = """#import <AppKit/AppKit.h>
+BOOL restorable(NSApplication* app) {
+    return [app.delegate applicationSupportsSecureRestorableState:app];
+}
+"""
+FIXTURES = [
+    ("a 12.0-only method called without @available", "shell/cocoa/cocoa_fixture.mm", AVAILABILITY_12, True,
+     "'applicationSupportsSecureRestorableState:' is only available on macOS 12.0 or newer"),
+    ("the same call inside @available", "shell/cocoa/cocoa_fixture.mm",
+     AVAILABILITY_12.replace("    return [app", "    if (@available(macOS 12.0, *)) return [app")
+     .replace("app];\n}", "app];\n    return NO;\n}"), False, ""),
+    ("key-value coding on a WebKit object in another file", "shell/cocoa/cocoa_fixture.mm",
+     """#import <WebKit/WebKit.h>
+void full_screen(WKPreferences* preferences) { [preferences setValue:@YES forKey:@"fullScreenEnabled"]; }
+""", True, "cocoa_fixture.mm:2: void full_screen"),
 ]
 
 COPIED = ["shell", "bridge", "support", "config", "scripts/check-cocoa"]
 
 
 def check_cocoa(root, *files):
+    # The stand-in check alone: a real SDK named in the environment is not this test's.
+    env = {k: v for k, v in os.environ.items() if k != "VANTORO_MACOS_SDK"}
     return subprocess.run([os.path.join(root, "scripts", "check-cocoa"), *files], cwd=root,
-                          capture_output=True, text=True)
+                          capture_output=True, text=True, env=env)
 
 
 def main(source):
@@ -72,9 +115,21 @@ def main(source):
             elif selector not in output:
                 failures.append(f"{what} ({path}): check-cocoa fails without naming {selector}:\n{output}")
             open(full, "w", encoding="utf-8").write(original)
+        for what, path, text, fails, named in FIXTURES:
+            full = os.path.join(tmp, path)
+            open(full, "w", encoding="utf-8").write(text)
+            result = check_cocoa(tmp, path)
+            output = result.stdout + result.stderr
+            if not fails and result.returncode != 0:
+                failures.append(f"{what} ({path}): check-cocoa fails:\n{output}")
+            elif fails and result.returncode == 0:
+                failures.append(f"{what} ({path}): check-cocoa passes")
+            elif fails and named not in output:
+                failures.append(f"{what} ({path}): check-cocoa fails without naming {named}:\n{output}")
+            os.remove(full)
     for failure in failures:
         print("FAIL:", failure)
-    print(f"check-cocoa: {len(TYPOS)} faults tried, {'failed' if failures else 'each caught'}")
+    print(f"check-cocoa: {len(TYPOS) + len(FIXTURES)} cases tried, {'failed' if failures else 'each as expected'}")
     return 1 if failures else 0
 
 

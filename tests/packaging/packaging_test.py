@@ -324,7 +324,7 @@ def group_macos_script(source, build):
     result = run(script, "--help")
     check(result.returncode == 0, "package-macos --help failed")
     for command in ("codesign -dvvv", "codesign -d --entitlements", "spctl --assess", "check-macos-libraries",
-                    "xcrun notarytool submit", "xcrun stapler staple", "VANTORO_NOTARY_PROFILE",
+                    "xcrun notarytool submit", "xcrun stapler staple", "VANTORO_NOTARY_PROFILE", "VANTORO_MACOS_ARCHS",
                     ".github/workflows/macos.yml"):
         check(command in result.stdout, f"package-macos --help does not show {command}")
     # The identity is a setting; without a Developer ID one the script refuses before doing anything.
@@ -342,6 +342,15 @@ def group_macos_script(source, build):
     result = run(script, "--build", os.path.join(build, "unused"), env=env)
     check(result.returncode == 2 and "VANTORO_NOTARY_TEAM_ID" in result.stderr,
           f"package-macos with half the notary settings: exit {result.returncode}, {result.stderr.strip()}")
+    # Architectures: x86-64 alone (the default) or with arm64; anything else is refused up front.
+    env = dict(os.environ, VANTORO_SIGN_IDENTITY="Developer ID Application: Someone (TEAM123456)")
+    for name in ("VANTORO_NOTARY_PROFILE", "VANTORO_NOTARY_APPLE_ID", "VANTORO_NOTARY_TEAM_ID", "VANTORO_NOTARY_PASSWORD"):
+        env.pop(name, None)
+    for archs in ("arm64", "i386", "x86_64;arm64", "x86_64 x86_64"):
+        env["VANTORO_MACOS_ARCHS"] = archs
+        result = run(script, "--build", os.path.join(build, "unused"), env=env)
+        check(result.returncode == 2 and "VANTORO_MACOS_ARCHS" in result.stderr,
+              f"package-macos with VANTORO_MACOS_ARCHS={archs!r}: exit {result.returncode}, {result.stderr.strip()}")
 
     # The linked-library check, on captured otool -L listings.
     check_libraries = os.path.join(source, "scripts", "check-macos-libraries")
@@ -356,6 +365,19 @@ def group_macos_script(source, build):
     with tempfile.NamedTemporaryFile("w", suffix=".txt") as empty:
         result = run(check_libraries, "--otool-output", empty.name)
         check(result.returncode == 1, "check-macos-libraries passes a listing with no libraries")
+    # A universal executable: each slice is checked, and a fault names its slice.
+    result = run(check_libraries, "--otool-output", os.path.join(listings, "universal-arm64-brotli.txt"))
+    named = [line for line in result.stderr.splitlines() if "outside /usr/lib and /System" in line]
+    check(result.returncode == 1 and len(named) == 1 and "arm64 links /opt/homebrew/opt/brotli/lib/libbrotlidec" in named[0],
+          f"check-macos-libraries on a universal listing whose arm64 slice links Brotli: exit {result.returncode}, "
+          f"{result.stderr.strip()}")
+    with tempfile.NamedTemporaryFile("w", suffix=".txt") as listing:
+        clean = open(os.path.join(listings, "system-only.txt")).read().splitlines()[1:]
+        listing.write("\n".join(["Vantoro (architecture x86_64):", *clean, "Vantoro (architecture arm64):"]) + "\n")
+        listing.flush()
+        result = run(check_libraries, "--otool-output", listing.name)
+        check(result.returncode == 1 and "no libraries for arm64" in result.stderr,
+              f"check-macos-libraries passes a slice with no libraries: exit {result.returncode}, {result.stderr.strip()}")
 
 
 GROUPS = {

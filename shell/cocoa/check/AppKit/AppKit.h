@@ -1,5 +1,6 @@
 // Declarations of the AppKit API the macOS back end uses, written from the public
 // documentation for the Linux compile check. Not a framework header: only what is called.
+// Availability and nullability are Apple's, as its SDK headers declare them.
 // Apple declares every delegate method @optional; the ones the back end implements are
 // @required here, so that a misspelt implementation fails the check (-Wprotocol) instead
 // of never being called on a Mac. shell/cocoa/check/selectors.txt holds Apple's own
@@ -8,6 +9,8 @@
 #import <Foundation/Foundation.h>
 
 @class NSWindow, NSMenu, NSMenuItem, NSView, NSScreen, NSGraphicsContext, NSImage, NSPasteboard;
+
+NS_ASSUME_NONNULL_BEGIN
 
 typedef NSUInteger NSEventModifierFlags;
 enum : NSEventModifierFlags {
@@ -21,25 +24,27 @@ enum : NSEventModifierFlags {
 typedef NS_ENUM(NSUInteger, NSEventType) { NSEventTypeApplicationDefined = 15 };
 
 typedef NSString* NSAppearanceName;
-extern NSAppearanceName const NSAppearanceNameAqua;
-extern NSAppearanceName const NSAppearanceNameDarkAqua;
+extern NSAppearanceName const NSAppearanceNameAqua API_AVAILABLE(macos(10.9));
+extern NSAppearanceName const NSAppearanceNameDarkAqua API_AVAILABLE(macos(10.14));
 
+API_AVAILABLE(macos(10.9))
 @interface NSAppearance : NSObject
-+ (NSAppearance*)appearanceNamed:(NSAppearanceName)name;
-- (NSAppearanceName)bestMatchFromAppearancesWithNames:(NSArray<NSAppearanceName>*)appearances;
++ (nullable NSAppearance*)appearanceNamed:(NSAppearanceName)name;
+- (nullable NSAppearanceName)bestMatchFromAppearancesWithNames:(NSArray<NSAppearanceName>*)appearances
+    API_AVAILABLE(macos(10.14));
 @end
 
 @interface NSEvent : NSObject
-+ (NSEvent*)otherEventWithType:(NSEventType)type
-                      location:(NSPoint)location
-                 modifierFlags:(NSEventModifierFlags)flags
-                     timestamp:(double)time
-                  windowNumber:(NSInteger)wNum
-                       context:(NSGraphicsContext*)unusedPassNil
-                       subtype:(short)subtype
-                         data1:(NSInteger)d1
-                         data2:(NSInteger)d2;
-@property(class, readonly) NSUInteger pressedMouseButtons;
++ (nullable NSEvent*)otherEventWithType:(NSEventType)type
+                               location:(NSPoint)location
+                          modifierFlags:(NSEventModifierFlags)flags
+                              timestamp:(double)time
+                           windowNumber:(NSInteger)wNum
+                                context:(nullable NSGraphicsContext*)unusedPassNil
+                                subtype:(short)subtype
+                                  data1:(NSInteger)d1
+                                  data2:(NSInteger)d2;
+@property(class, readonly) NSUInteger pressedMouseButtons API_AVAILABLE(macos(10.6));
 @property(readonly) NSInteger buttonNumber;
 @property(readonly) NSInteger clickCount;
 @property(readonly) NSEventModifierFlags modifierFlags;
@@ -55,11 +60,12 @@ typedef NSUInteger NSDragOperation;
 enum : NSDragOperation { NSDragOperationNone = 0, NSDragOperationCopy = 1 };
 
 typedef NSString* NSPasteboardReadingOptionKey;
-extern NSPasteboardReadingOptionKey const NSPasteboardURLReadingFileURLsOnlyKey;
+extern NSPasteboardReadingOptionKey const NSPasteboardURLReadingFileURLsOnlyKey API_AVAILABLE(macos(10.6));
 
 @interface NSPasteboard : NSObject
-- (NSArray*)readObjectsForClasses:(NSArray<Class>*)classArray
-                          options:(NSDictionary<NSPasteboardReadingOptionKey, id>*)options;
+- (nullable NSArray*)readObjectsForClasses:(NSArray<Class>*)classArray
+                                   options:(nullable NSDictionary<NSPasteboardReadingOptionKey, id>*)options
+    API_AVAILABLE(macos(10.6));
 @end
 
 @protocol NSDraggingInfo <NSObject>
@@ -87,14 +93,14 @@ typedef NS_OPTIONS(NSUInteger, NSAutoresizingMaskOptions){
 - (instancetype)initWithFrame:(NSRect)frameRect;
 @property NSRect bounds;
 @property(readonly, getter=isFlipped) BOOL flipped;
-@property(readonly) NSWindow* window;
-@property(readonly, strong) NSAppearance* effectiveAppearance;
+@property(nullable, readonly) NSWindow* window;
+@property(readonly, strong) NSAppearance* effectiveAppearance API_AVAILABLE(macos(10.14));
 @property NSAutoresizingMaskOptions autoresizingMask;
 - (void)addSubview:(NSView*)view;
 - (void)removeFromSuperview;
-- (NSPoint)convertPoint:(NSPoint)point fromView:(NSView*)view;
+- (NSPoint)convertPoint:(NSPoint)point fromView:(nullable NSView*)view;
 - (BOOL)acceptsFirstMouse:(nullable NSEvent*)event;
-- (void)viewDidChangeEffectiveAppearance;
+- (void)viewDidChangeEffectiveAppearance API_AVAILABLE(macos(10.14));
 @end
 
 @interface NSControl : NSView
@@ -108,7 +114,7 @@ typedef NS_OPTIONS(NSUInteger, NSAutoresizingMaskOptions){
 @property(class, readonly, copy) NSArray<NSScreen*>* screens;
 @property(readonly) NSRect frame;
 @property(readonly) NSRect visibleFrame;
-@property(readonly) CGFloat backingScaleFactor;
+@property(readonly) CGFloat backingScaleFactor API_AVAILABLE(macos(10.7));
 @end
 
 typedef NS_OPTIONS(NSUInteger, NSWindowStyleMask){
@@ -137,18 +143,18 @@ typedef NS_ENUM(NSInteger, NSTitlebarSeparatorStyle){NSTitlebarSeparatorStyleNon
 @property BOOL acceptsMouseMovedEvents;
 @property NSSize minSize;
 @property NSSize maxSize;
-@property NSWindowCollectionBehavior collectionBehavior;
-@property NSTitlebarSeparatorStyle titlebarSeparatorStyle;
-@property(weak) id<NSWindowDelegate> delegate;
-@property(strong) NSView* contentView;
+@property NSWindowCollectionBehavior collectionBehavior API_AVAILABLE(macos(10.5));
+@property NSTitlebarSeparatorStyle titlebarSeparatorStyle API_AVAILABLE(macos(11.0));
+@property(nullable, weak) id<NSWindowDelegate> delegate;
+@property(nullable, strong) NSView* contentView;
 @property(getter=isVisible, readonly) BOOL visible;
 - (NSRect)frameRectForContentRect:(NSRect)contentRect;
-- (NSButton*)standardWindowButton:(NSWindowButton)b;
-- (void)makeKeyAndOrderFront:(id)sender;
-- (void)orderFront:(id)sender;
-- (BOOL)makeFirstResponder:(NSResponder*)responder;
+- (nullable NSButton*)standardWindowButton:(NSWindowButton)b;
+- (void)makeKeyAndOrderFront:(nullable id)sender;
+- (void)orderFront:(nullable id)sender;
+- (BOOL)makeFirstResponder:(nullable NSResponder*)responder;
 - (void)close;
-- (NSPoint)convertPointToScreen:(NSPoint)point;
+- (NSPoint)convertPointToScreen:(NSPoint)point API_AVAILABLE(macos(10.12));
 @end
 
 typedef NS_ENUM(NSInteger, NSApplicationActivationPolicy){
@@ -158,56 +164,60 @@ typedef NS_ENUM(NSInteger, NSApplicationActivationPolicy){
 };
 
 typedef NSString* NSAboutPanelOptionKey;
-extern NSAboutPanelOptionKey const NSAboutPanelOptionApplicationName;
-extern NSAboutPanelOptionKey const NSAboutPanelOptionApplicationVersion;
-extern NSAboutPanelOptionKey const NSAboutPanelOptionVersion;
-extern NSAboutPanelOptionKey const NSAboutPanelOptionApplicationIcon;
-extern NSAboutPanelOptionKey const NSAboutPanelOptionCredits;
+extern NSAboutPanelOptionKey const NSAboutPanelOptionApplicationName API_AVAILABLE(macos(10.13));
+extern NSAboutPanelOptionKey const NSAboutPanelOptionApplicationVersion API_AVAILABLE(macos(10.13));
+extern NSAboutPanelOptionKey const NSAboutPanelOptionVersion API_AVAILABLE(macos(10.13));
+extern NSAboutPanelOptionKey const NSAboutPanelOptionApplicationIcon API_AVAILABLE(macos(10.13));
+extern NSAboutPanelOptionKey const NSAboutPanelOptionCredits API_AVAILABLE(macos(10.13));
 
 @class NSApplication;
 
 @protocol NSApplicationDelegate <NSObject>
 - (void)applicationDidFinishLaunching:(NSNotification*)notification;
 - (void)applicationWillTerminate:(NSNotification*)notification;
-- (void)application:(NSApplication*)application openURLs:(NSArray<NSURL*>*)urls;
-- (BOOL)application:(NSApplication*)application willContinueUserActivityWithType:(NSString*)userActivityType;
+- (void)application:(NSApplication*)application openURLs:(NSArray<NSURL*>*)urls API_AVAILABLE(macos(10.13));
+- (BOOL)application:(NSApplication*)application
+    willContinueUserActivityWithType:(NSString*)userActivityType API_AVAILABLE(macos(10.10));
 - (BOOL)application:(NSApplication*)application
     continueUserActivity:(NSUserActivity*)userActivity
-      restorationHandler:(void (^)(NSArray<id<NSUserActivityRestoring>>* restorableObjects))restorationHandler;
+      restorationHandler:(void (^)(NSArray<id<NSUserActivityRestoring>>* restorableObjects))restorationHandler
+    API_AVAILABLE(macos(10.10));
 - (BOOL)applicationShouldHandleReopen:(NSApplication*)sender hasVisibleWindows:(BOOL)flag;
 - (BOOL)applicationSupportsSecureRestorableState:(NSApplication*)app API_AVAILABLE(macos(12.0));
 @end
 
 @interface NSApplication : NSResponder
 @property(class, readonly, strong) NSApplication* sharedApplication;
-@property(weak) id<NSApplicationDelegate> delegate;
+@property(nullable, weak) id<NSApplicationDelegate> delegate;
 @property(readonly, copy) NSArray<NSWindow*>* windows;
-@property(strong) NSMenu* mainMenu;
-@property(strong) NSMenu* windowsMenu;
-@property(strong) NSMenu* helpMenu;
-@property(strong) NSMenu* servicesMenu;
-@property(strong) NSAppearance* appearance;
-- (BOOL)setActivationPolicy:(NSApplicationActivationPolicy)activationPolicy;
-- (void)activateIgnoringOtherApps:(BOOL)flag;
+@property(nullable, strong) NSMenu* mainMenu;
+@property(nullable, strong) NSMenu* windowsMenu;
+@property(nullable, strong) NSMenu* helpMenu API_AVAILABLE(macos(10.6));
+@property(nullable, strong) NSMenu* servicesMenu;
+@property(nullable, strong) NSAppearance* appearance API_AVAILABLE(macos(10.14));
+- (BOOL)setActivationPolicy:(NSApplicationActivationPolicy)activationPolicy API_AVAILABLE(macos(10.6));
+- (void)activateIgnoringOtherApps:(BOOL)flag
+    API_DEPRECATED("Use NSApp.activate instead.", macos(10.0, API_TO_BE_DEPRECATED));
 - (void)activate API_AVAILABLE(macos(14.0));
 - (void)run;
-- (void)stop:(id)sender;
+- (void)stop:(nullable id)sender;
 - (void)postEvent:(NSEvent*)event atStart:(BOOL)atStart;
 - (void)orderFrontStandardAboutPanelWithOptions:(NSDictionary<NSAboutPanelOptionKey, id>*)optionsDictionary;
 @end
 
+API_AVAILABLE(macos(10.6))
 @interface NSRunningApplication : NSObject
 @property(class, readonly) NSRunningApplication* currentApplication;
-@property(readonly) NSString* localizedName;
+@property(nullable, readonly) NSString* localizedName;
 @end
 
 @interface NSMenuItem : NSObject
 + (NSMenuItem*)separatorItem;
-- (instancetype)initWithTitle:(NSString*)string action:(SEL)selector keyEquivalent:(NSString*)charCode;
+- (instancetype)initWithTitle:(NSString*)string action:(nullable SEL)selector keyEquivalent:(NSString*)charCode;
 @property NSEventModifierFlags keyEquivalentModifierMask;
 @property(getter=isEnabled) BOOL enabled;
-@property(weak) id target;
-@property(strong) NSMenu* submenu;
+@property(nullable, weak) id target;
+@property(nullable, strong) NSMenu* submenu;
 @end
 
 @interface NSMenu : NSObject
@@ -240,21 +250,23 @@ typedef NS_OPTIONS(NSUInteger, NSBitmapFormat){NSBitmapFormatAlphaNonpremultipli
 @end
 
 @interface NSBitmapImageRep : NSImageRep
-- (instancetype)initWithBitmapDataPlanes:(unsigned char**)planes
-                              pixelsWide:(NSInteger)width
-                              pixelsHigh:(NSInteger)height
-                           bitsPerSample:(NSInteger)bps
-                         samplesPerPixel:(NSInteger)spp
-                                hasAlpha:(BOOL)alpha
-                                isPlanar:(BOOL)isPlanar
-                          colorSpaceName:(NSColorSpaceName)colorSpaceName
-                            bitmapFormat:(NSBitmapFormat)bitmapFormat
-                             bytesPerRow:(NSInteger)rBytes
-                            bitsPerPixel:(NSInteger)pBits;
-@property(readonly) unsigned char* bitmapData;
+- (nullable instancetype)initWithBitmapDataPlanes:(unsigned char* _Nullable* _Nullable)planes
+                                       pixelsWide:(NSInteger)width
+                                       pixelsHigh:(NSInteger)height
+                                    bitsPerSample:(NSInteger)bps
+                                  samplesPerPixel:(NSInteger)spp
+                                         hasAlpha:(BOOL)alpha
+                                         isPlanar:(BOOL)isPlanar
+                                   colorSpaceName:(NSColorSpaceName)colorSpaceName
+                                     bitmapFormat:(NSBitmapFormat)bitmapFormat
+                                      bytesPerRow:(NSInteger)rBytes
+                                     bitsPerPixel:(NSInteger)pBits;
+@property(nullable, readonly) unsigned char* bitmapData;
 @end
 
 @interface NSImage : NSObject
 - (instancetype)initWithSize:(NSSize)size;
 - (void)addRepresentation:(NSImageRep*)imageRep;
 @end
+
+NS_ASSUME_NONNULL_END
