@@ -135,6 +135,7 @@ TEST(Desktop, the_x11_window_class_names_the_desktop_entry_with_or_without_a_bus
         EngineRun run = run_engine(options, [&](Engine& e) {
             // The main window, and a window made later (as the About panel or a dialog is).
             GtkWindow* later = GTK_WINDOW(gtk_window_new());
+            gtk_window_set_transient_for(later, e.window());
             gtk_window_present(later);
             for (GtkWindow* window : {e.window(), later}) {
                 GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
@@ -148,6 +149,9 @@ TEST(Desktop, the_x11_window_class_names_the_desktop_entry_with_or_without_a_bus
                 XFree(hint.res_class);
             }
             gtk_window_destroy(later);
+            // The main window closes after its second placement request (250 ms after it
+            // maps), which must not meet a closed window.
+            e.spin(0.4);
         });
         EXPECT_EQ(run.exit_code, 0);
     }
