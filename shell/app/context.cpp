@@ -2,6 +2,8 @@
 
 #include "shell/app/default_icon.h"
 #include "shell/app/shell.h"
+#include "shell/scheme/app_scheme.h"
+#include "shell/window/window_geometry.h"
 
 namespace vantoro {
 
@@ -42,6 +44,15 @@ Result<Context> build_context(AssetTable assets, const ContextOptions& options) 
     // No capability names a grant, so the table stays empty; the catalogue is data only.
     ctx.catalogue = build_permission_catalogue();
     return ctx;
+}
+
+std::string start_origin_for_window(const Context& context, std::string_view label) {
+    const auto& windows = context.config.app.windows;
+    if (windows.empty()) return "null";
+    const WindowDefinition* def = &windows.front();
+    for (const WindowDefinition& w : windows)
+        if (w.label == label) def = &w;
+    return start_origin(std::string_view(initial_url(*def, kAppSchemeRoot)));
 }
 
 }  // namespace vantoro

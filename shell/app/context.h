@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -56,5 +57,9 @@ struct ContextOptions {
 
 // Builds the context from the embedded configuration, taking ownership of the asset table.
 Result<Context> build_context(AssetTable assets, const ContextOptions& options = {});
+
+// The start origin kept with the app-scheme handler of the window `label` (the first
+// window when no definition carries that label).
+std::string start_origin_for_window(const Context& context, std::string_view label);
 
 }  // namespace vantoro

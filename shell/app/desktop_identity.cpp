@@ -2,8 +2,9 @@
 
 namespace vantoro {
 
-DesktopIdentity desktop_identity(const Config& config) {
-    return {config.identifier, config.identifier, config.identifier};
+DesktopIdentity desktop_identity(const Context& context) {
+    const std::string& identifier = context.config.identifier;
+    return {identifier, identifier, context.package.name, context.package.name};
 }
 
 }  // namespace vantoro

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/app/desktop_identity.h"
+#include "shell/gtk/gtk_desktop_identity.h"
 #include "shell/gtk/gtk_renderer.h"
 #include "shell/app/languages.h"
 
@@ -40,7 +41,7 @@ Result<void> GtkBackend::construct(Shell& shell) {
     apply_renderer_choice();
     GApplicationFlags flags = G_APPLICATION_HANDLES_OPEN;
     if (options_.non_unique) flags = GApplicationFlags(flags | G_APPLICATION_NON_UNIQUE);
-    const DesktopIdentity identity = desktop_identity(shell.context.config);
+    const DesktopIdentity identity = desktop_identity(shell.context);
     app_ = gtk_application_new(identity.application_id.c_str(), flags);
     if (!app_) return make_error("cannot create the application object");
     g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
@@ -62,8 +63,7 @@ gboolean GtkBackend::on_termination_signal(gpointer self) {
 
 // The native loop is held so that only the shell's exit rule ends it.
 Result<int> GtkBackend::run(Shell& shell) {
-    // Before GTK starts: the X11 class and the Wayland app id (without a bus) derive from it.
-    g_set_prgname(desktop_identity(shell.context.config).program_name.c_str());
+    name_the_process(desktop_identity(shell.context));
     char arg0[] = "vantoro";
     char* argv[] = {arg0, nullptr};
     g_application_run(G_APPLICATION(app_), 1, argv);
@@ -81,8 +81,7 @@ void GtkBackend::launch() {
     }
     // Windows show the icon installed under the application id (the desktop entry's Icon).
     gtk_window_set_default_icon_name(kApplicationId);
-    if (GdkDisplay* display = gdk_display_get_default(); display && GDK_IS_X11_DISPLAY(display))
-        gdk_x11_display_set_program_class(display, desktop_identity(shell_->context.config).window_class.c_str());
+    name_every_window(desktop_identity(shell_->context));
     shell_->lifecycle->begin_event();
     if (Result<void> ready = shell_->lifecycle->ready(); !ready) {
         run_error_ = ready.error();

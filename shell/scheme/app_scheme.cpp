@@ -3,9 +3,6 @@
 #include <exception>
 
 #include "shell/scheme/content_type.h"
-#include "shell/app/context.h"
-#include "shell/app/shell.h"
-#include "shell/window/window_geometry.h"
 #include "support/ascii.h"
 #include "support/percent_encoding.h"
 #include "support/utf8.h"
@@ -80,15 +77,6 @@ std::string start_origin(std::string_view url) {
     auto parsed = parse_url(url);
     if (!parsed) return "null";
     return start_origin(*parsed);
-}
-
-std::string start_origin_for_window(const Context& context, std::string_view label) {
-    const auto& windows = context.config.app.windows;
-    if (windows.empty()) return "null";
-    const WindowDefinition* def = &windows.front();
-    for (const WindowDefinition& w : windows)
-        if (w.label == label) def = &w;
-    return start_origin(std::string_view(initial_url(*def, kAppSchemeRoot)));
 }
 
 std::string app_scheme_request_path(std::string_view url, std::string_view scheme) {

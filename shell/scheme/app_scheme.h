@@ -14,7 +14,6 @@
 namespace vantoro {
 
 struct Url;
-struct Context;
 
 inline constexpr std::string_view kHttpVersion = "HTTP/1.1";
 
@@ -45,9 +44,6 @@ SchemeResponse unrepresentable_request_response();
 // scheme "://" host [":" port]; "null" for data: URLs and for text that does not parse.
 std::string start_origin(const Url& url);
 std::string start_origin(std::string_view url);
-// The start origin kept with the app-scheme handler of the window `label` (the first
-// window when no definition carries that label).
-std::string start_origin_for_window(const Context& context, std::string_view label);
 
 // The request path of a URL of `scheme` (steps: cut query/fragment, strip the
 // "scheme://localhost" prefix and one trailing "/", percent-decode, repair UTF-8, drop one

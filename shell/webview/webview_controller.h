@@ -25,6 +25,7 @@
 #include "shell/webview/mouse_buttons.h"
 #include "shell/webview/navigation.h"
 #include "shell/webview/shell_event.h"
+#include "shell/webview/theme_event.h"
 #include "shell/window/window_definition.h"
 
 namespace vantoro {

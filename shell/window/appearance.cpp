@@ -2,15 +2,6 @@
 
 namespace vantoro {
 
-ShellEvent theme_changed_event(bool dark) { return {kThemeChangedEvent, dark ? "dark" : "light"}; }
-
-std::optional<ShellEvent> AppearanceTracker::update(bool dark) {
-    const std::optional<bool> before = dark_;
-    dark_ = dark;
-    if (!before || *before == dark) return std::nullopt;
-    return theme_changed_event(dark);
-}
-
 std::optional<Rgba> ViewBackground::initial() const {
     if (theme_ == Theme::Dark) return kDarkViewBackground;
     return std::nullopt;

@@ -1,26 +1,10 @@
 #pragma once
-// The application-wide appearance a window's theme asks for, and when a change of the
-// effective appearance is worth a theme-changed event.
+// The background a window's theme asks of its web view, from creation to the first document.
 #include <optional>
 
-#include "shell/webview/shell_event.h"
 #include "shell/window/window_definition.h"
 
 namespace vantoro {
-
-inline constexpr const char* kThemeChangedEvent = "vantoro://theme-changed";
-
-ShellEvent theme_changed_event(bool dark);
-
-// Remembers the last effective appearance of a window and reports a switch between light
-// and dark once; the first report only sets the starting point.
-class AppearanceTracker {
-public:
-    std::optional<ShellEvent> update(bool dark);
-
-private:
-    std::optional<bool> dark_;
-};
 
 // The dark theme's background of an empty view (the system's dark text background).
 inline constexpr Rgba kDarkViewBackground{0x1e, 0x1e, 0x1e, 0xff};

@@ -14,7 +14,7 @@
 
 #include "shell/webview/drag.h"
 #include "shell/gtk/gtk_webview.h"
-#include "shell/webview/zoom_script.h"
+#include "shell/window/zoom_script.h"
 #include "tests/engine/harness.h"
 
 namespace vantoro::test {

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "shell/webview/theme_event.h"
+
 namespace vantoro {
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/webview/zoom_script.h"
+#include "shell/window/zoom_script.h"
 
 namespace vantoro {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/webview/zoom_script.h"
+#include "shell/window/zoom_script.h"
 
 #include <nlohmann/json.hpp>
 
