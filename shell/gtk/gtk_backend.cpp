@@ -184,10 +184,16 @@ void hint_x11_position(GdkSurface* surface, Point position) {
     XFree(hints);
 }
 
+// The later request may find the window closed: a request on a gone X window is an error
+// GDK would end the process on, so none is sent to a destroyed surface and any is ignored.
 void move_x11_window(GdkSurface* surface, Point position) {
+    if (gdk_surface_is_destroyed(surface)) return;
+    GdkDisplay* display = gdk_surface_get_display(surface);
     const int scale = gdk_surface_get_scale_factor(surface);
-    XMoveWindow(gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface)), gdk_x11_surface_get_xid(surface),
-                int(position.x * scale), int(position.y * scale));
+    gdk_x11_display_error_trap_push(display);
+    XMoveWindow(gdk_x11_display_get_xdisplay(display), gdk_x11_surface_get_xid(surface), int(position.x * scale),
+                int(position.y * scale));
+    gdk_x11_display_error_trap_pop_ignored(display);
 }
 
 struct LaterMove {

@@ -149,9 +149,8 @@ TEST(Desktop, the_x11_window_class_names_the_desktop_entry_with_or_without_a_bus
                 XFree(hint.res_class);
             }
             gtk_window_destroy(later);
-            // The main window closes after its second placement request (250 ms after it
-            // maps), which must not meet a closed window.
-            e.spin(0.4);
+            // The main window closes before its second placement request (250 ms after it
+            // maps), which then meets a closed window: that must not end the process.
         });
         EXPECT_EQ(run.exit_code, 0);
     }
