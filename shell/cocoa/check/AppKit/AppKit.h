@@ -44,11 +44,13 @@ extern NSAppearanceName const NSAppearanceNameDarkAqua;
 @property(readonly) NSInteger clickCount;
 @property(readonly) NSEventModifierFlags modifierFlags;
 @property(readonly) NSPoint locationInWindow;
+@property(readonly) NSTimeInterval timestamp;
 @end
 
 @interface NSResponder : NSObject
 - (void)otherMouseDown:(NSEvent*)event;
 - (void)otherMouseUp:(NSEvent*)event;
+- (BOOL)performKeyEquivalent:(NSEvent*)event;
 @end
 
 typedef NSUInteger NSDragOperation;
@@ -147,6 +149,7 @@ typedef NS_ENUM(NSInteger, NSTitlebarSeparatorStyle){NSTitlebarSeparatorStyleNon
 - (void)makeKeyAndOrderFront:(id)sender;
 - (void)orderFront:(id)sender;
 - (BOOL)makeFirstResponder:(NSResponder*)responder;
+@property(readonly, weak) NSResponder* firstResponder;
 - (void)close;
 - (NSPoint)convertPointToScreen:(NSPoint)point;
 @end
@@ -214,6 +217,7 @@ extern NSAboutPanelOptionKey const NSAboutPanelOptionCredits;
 - (instancetype)initWithTitle:(NSString*)title;
 @property BOOL autoenablesItems;
 - (void)addItem:(NSMenuItem*)newItem;
+- (BOOL)performKeyEquivalent:(NSEvent*)event;
 @end
 
 typedef NSInteger NSModalResponse;
