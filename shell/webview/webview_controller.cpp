@@ -18,7 +18,12 @@ WebViewController::WebViewController(WebViewPort& port, Setup setup)
       now_(std::move(setup.now)),
       keys_(port.delays(), {[&port] { return port.process_unresponsive(); },
                             [&port](std::function<void()> answered) { port.probe(std::move(answered)); }}),
-      crashes_(port.delays(), [this] { if (!ending_) port_.reload(); }, [this] { return now_(); }) {}
+      crashes_(
+          port.delays(),
+          [this] {
+              if (!ending_) port_.reload();
+          },
+          [this] { return now_(); }) {}
 
 WebViewController::~WebViewController() { alive_->controller = nullptr; }
 

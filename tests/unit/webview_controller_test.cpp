@@ -342,7 +342,7 @@ TEST(WebViewController, the_shell_ending_the_page_is_no_crash_to_reload_from) {
     EXPECT_EQ(f.port.ended, 1);
     f.c().content_process_ended();  // the engine reports the end it was asked for
     for (auto& [id, task] : FakeDelays(f.port.delay_port).tasks) task.second();
-    EXPECT_EQ(f.port.reloads, 1);   // the first crash's only
+    EXPECT_EQ(f.port.reloads, 1);  // the first crash's only
 }
 
 // Menu key equivalents while the web view has the focus. Every press goes to the page
