@@ -47,7 +47,10 @@ void Lifecycle::close_requested(WindowId id) {
     LifecycleEvent event{LifecycleEventKind::WindowEvent, label, WindowEventKind::CloseRequested, {}, false, {}};
     emit(event);
     const bool prevented = close_preventer_ && close_preventer_(label);
-    if (!prevented) platform_.destroy_window(id);
+    if (prevented) return;
+    // Before the web view goes: afterwards nothing can reach its process.
+    platform_.end_page_processes(id);
+    platform_.destroy_window(id);
 }
 
 void Lifecycle::destroyed(WindowId id) {
@@ -90,6 +93,7 @@ void Lifecycle::exit() {
     if (exited_) return;
     exited_ = true;
     emit({LifecycleEventKind::Exit, {}, {}, {}, false, {}});
+    for (const auto& [id, record] : store_) platform_.end_page_processes(id);
 }
 
 void Lifecycle::terminate() {

@@ -77,6 +77,7 @@ public:
     // Launching finished: creates every window whose create flag is set. An error here is
     // the fatal "Failed to setup app" path.
     Result<void> ready();
+    // Unless prevented, the window's page processes end and the window is destroyed.
     void close_requested(WindowId id);
     void destroyed(WindowId id);
     // Returns the answer for the platform: the flag it was given.
@@ -88,7 +89,8 @@ public:
     void opened_urls(std::vector<std::string> urls);
     // End of a batch: ends the native loop when an exit is pending.
     void events_cleared();
-    // The loop ended (after a loop exit) or the application is terminating. Raised once.
+    // The loop ended (after a loop exit) or the application is terminating. Raised once;
+    // then the pages of the windows still open lose their processes.
     void exit();
     // A terminate request (Quit, or the system asking the program to end): the exit event,
     // then the native loop stops. No close request, no exit requested, no destruction.

@@ -26,6 +26,10 @@ public:
     // Destroys a window and its web view; the back end reports the destroyed event.
     virtual void destroy_window(WindowId id) = 0;
 
+    // Ends the content processes of a window's web views now, whatever their pages are
+    // doing: a stuck page's process would otherwise outlive the shell.
+    virtual void end_page_processes(WindowId id) = 0;
+
     // Ends the native event loop as soon as the current batch is done.
     virtual void stop_loop() = 0;
 };

@@ -19,6 +19,7 @@ public:
     std::optional<MonitorInfo> primary_monitor() override;
     Result<WindowId> create_window(const WindowPlan& plan) override;
     void destroy_window(WindowId id) override;
+    void end_page_processes(WindowId id) override;
     void stop_loop() override;
 
     struct Impl;

@@ -275,4 +275,9 @@ void CocoaBackend::destroy_window(WindowId id) {
     [it->second->window close];
 }
 
+void CocoaBackend::end_page_processes(WindowId id) {
+    auto it = impl_->windows.find(id);
+    if (it != impl_->windows.end() && it->second->record) it->second->record->controller().end_content_process();
+}
+
 }  // namespace vantoro::cocoa

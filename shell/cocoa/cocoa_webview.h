@@ -38,6 +38,11 @@ public:
     void reload() override;
     DelayPort& delays() override { return delays_; }
     void later(std::function<void()> job) override { post_(std::move(job)); }
+    // WebKit offers no public signal that its content process stopped answering.
+    bool process_unresponsive() override { return false; }
+    void probe(std::function<void()> answered) override;
+    // WebKit offers no public call that ends a content process: nothing to do here.
+    void end_content_process() override {}
 
 private:
     Poster post_;  // always a later turn of the run loop

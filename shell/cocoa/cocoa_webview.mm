@@ -1,5 +1,8 @@
 #import "shell/cocoa/cocoa_webview.h"
 
+#include <bit>
+#include <cstdint>
+
 #import "shell/cocoa/cocoa_page_scripts.h"
 #include "shell/cocoa/cocoa_strings.h"
 #include "shell/webview/unpublished_setting.h"
@@ -24,6 +27,13 @@ void WebViewRecord::evaluate(const std::string& script) {
 }
 
 void WebViewRecord::reload() { [view_ reload]; }
+
+void WebViewRecord::probe(std::function<void()> answered) {
+    [view_ evaluateJavaScript:@"0"
+            completionHandler:^(id, NSError* error) {
+              if (!error) answered();
+            }];
+}
 
 namespace {
 // The one place that sets a WebKit setting by key: only when WebKit has its setter, as
@@ -78,6 +88,26 @@ WKWebViewConfiguration* make_webview_configuration(const WebViewParts& parts) {
 - (BOOL)acceptsFirstMouse:(NSEvent*)event {
     (void)event;
     return self.acceptsFirstMouseClick;
+}
+
+// Key equivalents go to the page first under the core's turn (PageKeyTurns): WebKit
+// claims the key, and re-sends the same event here if its page leaves it alone.
+- (BOOL)performKeyEquivalent:(NSEvent*)event {
+    vantoro::cocoa::WebViewRecord* record = self.record;
+    // Every key equivalent of the menu has Command; WebKit sends keys to the page only
+    // while it is the first responder.
+    if (!record || [[self window] firstResponder] != self || !([event modifierFlags] & NSEventModifierFlagCommand))
+        return [super performKeyEquivalent:event];
+    const std::uint64_t stamp = std::bit_cast<std::uint64_t>([event timestamp]);
+    vantoro::WebViewController& controller = record->controller();
+    if (controller.key_handed_back(stamp)) return YES;
+    NSEvent* pressed = event;
+    const vantoro::KeyRoute route = controller.key_equivalent(
+        stamp, [pressed] { [[[NSApplication sharedApplication] mainMenu] performKeyEquivalent:pressed]; });
+    if (route == vantoro::KeyRoute::Handled || [super performKeyEquivalent:event]) return YES;
+    // WebKit did not take it: handed back at once.
+    controller.key_handed_back(stamp);
+    return YES;
 }
 
 - (void)noteAppearance {

@@ -397,6 +397,10 @@ void GtkBackend::destroy_window(WindowId id) {
     gtk_window_destroy(it->second->window);
 }
 
+void GtkBackend::end_page_processes(WindowId id) {
+    if (WebViewHost* h = host(id); h && h->record) h->record->controller().end_content_process();
+}
+
 // The shell, not GTK, decides whether the window closes.
 gboolean GtkBackend::on_close_request(GtkWindow*, gpointer data) {
     auto* w = static_cast<Window*>(data);

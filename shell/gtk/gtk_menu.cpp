@@ -1,10 +1,12 @@
 // Renders the core's menu model as the application's menu bar and carries out its actions.
 // Every decision (items, titles, accelerators, who handles an action) comes from the core.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "shell/menu/about.h"
 #include "shell/menu/default_menu.h"
+#include "shell/gtk/gtk_webview.h"
 #include "shell/gtk/gtk_webview_host.h"
 #include "shell/menu/menu_linux.h"
 #include "shell/menu/menu_title.h"
@@ -199,36 +201,36 @@ Binding* binding_for_key(MenuState& state, GdkEvent* event) {
     return nullptr;
 }
 
-bool focus_in_webview(GtkWindow* window) {
+// The controller of the web view that has the window's focus, if one has it.
+WebViewController* focused_controller(GtkWindow* window) {
     for (GtkWidget* w = gtk_root_get_focus(GTK_ROOT(window)); w; w = gtk_widget_get_parent(w))
-        if (WEBKIT_IS_WEB_VIEW(w)) return true;
-    return false;
+        if (WEBKIT_IS_WEB_VIEW(w)) return controller_of(WEBKIT_WEB_VIEW(w));
+    return nullptr;
 }
 
-gboolean run_item(Binding* binding) {
-    on_activate(nullptr, nullptr, binding);
-    return TRUE;
+// The engine hands an unhandled key back as the same event: its time and key code.
+std::uint64_t stamp_of(GdkEvent* event) {
+    return (std::uint64_t(gdk_event_get_time(event)) << 32) | gdk_key_event_get_keycode(event);
 }
 
-// Before the focused widget: a key equivalent goes on to a focused web view, or acts now.
+// Before the focused widget: the core says whether a key equivalent goes on to the page.
 gboolean on_key_captured(GtkEventControllerKey* controller, guint, guint, GdkModifierType, gpointer data) {
     auto* state = static_cast<MenuState*>(data);
-    Binding* binding = binding_for_key(*state, gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller)));
+    GdkEvent* event = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller));
+    Binding* binding = binding_for_key(*state, event);
     if (!binding) return FALSE;
     GtkWindow* window = GTK_WINDOW(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(controller)));
-    if (route_key_equivalent(focus_in_webview(window), false) == KeyRoute::ToPage) return FALSE;
-    return run_item(binding);
+    return route_key_equivalent(focused_controller(window), stamp_of(event),
+                                [binding] { on_activate(nullptr, nullptr, binding); }) == KeyRoute::Handled;
 }
 
-// After the focused widget: the engine hands a key back here when the page did not
-// handle it (it re-sends the same event, which the web view then lets pass).
-gboolean on_key_handed_back(GtkEventControllerKey* controller, guint, guint, GdkModifierType, gpointer data) {
-    auto* state = static_cast<MenuState*>(data);
-    Binding* binding = binding_for_key(*state, gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller)));
-    if (!binding) return FALSE;
+// After the focused widget: the engine re-sends a key the page left alone through the
+// window, and the web view lets it pass this time.
+gboolean on_key_handed_back(GtkEventControllerKey* controller, guint, guint, GdkModifierType, gpointer) {
+    GdkEvent* event = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller));
     GtkWindow* window = GTK_WINDOW(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(controller)));
-    if (route_key_equivalent(focus_in_webview(window), true) == KeyRoute::ToPage) return FALSE;
-    return run_item(binding);
+    WebViewController* page = focused_controller(window);
+    return page && event && page->key_handed_back(stamp_of(event));
 }
 
 void watch_keys(MenuState& state, GtkWindow* window) {

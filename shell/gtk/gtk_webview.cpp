@@ -1,5 +1,7 @@
 #include "shell/gtk/gtk_webview.h"
 
+#include <memory>
+
 namespace vantoro::gtk {
 namespace {
 
@@ -49,6 +51,32 @@ void WebViewRecord::later(std::function<void()> job) {
             return G_SOURCE_REMOVE;
         },
         new std::function<void()>(std::move(job)), +[](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+bool WebViewRecord::process_unresponsive() {
+    GObjectPtr<WebKitWebView> view = acquire();
+    return view && !webkit_web_view_get_is_web_process_responsive(view.get());
+}
+
+void WebViewRecord::probe(std::function<void()> answered) {
+    GObjectPtr<WebKitWebView> view = acquire();
+    if (!view) return;
+    webkit_web_view_evaluate_javascript(
+        view.get(), "0", 1, nullptr, nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::function<void()>> answered(static_cast<std::function<void()>*>(data));
+            GError* error = nullptr;
+            if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error)) {
+                g_object_unref(value);
+                (*answered)();
+            }
+            if (error) g_error_free(error);
+        },
+        new std::function<void()>(std::move(answered)));
+}
+
+void WebViewRecord::end_content_process() {
+    if (GObjectPtr<WebKitWebView> view = acquire()) webkit_web_view_terminate_web_process(view.get());
 }
 
 WebViewController* controller_of(WebKitWebView* webview) {

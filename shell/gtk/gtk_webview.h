@@ -51,6 +51,9 @@ public:
     void reload() override;
     DelayPort& delays() override { return delays_; }
     void later(std::function<void()> job) override;
+    bool process_unresponsive() override;
+    void probe(std::function<void()> answered) override;
+    void end_content_process() override;
 
 private:
     GWeakRef webview_;

@@ -18,10 +18,6 @@ std::vector<std::vector<const MenuItem*>> linux_sections(const MenuItem& submenu
     return sections;
 }
 
-KeyRoute route_key_equivalent(bool focus_in_webview, bool handed_back_by_page) {
-    return focus_in_webview && !handed_back_by_page ? KeyRoute::ToPage : KeyRoute::RunItem;
-}
-
 std::vector<std::string> linux_accelerators(const MenuItem& item) {
     if (item.kind == ItemKind::FullScreen) return {"F11"};
     if (!item.key || !shown_on_linux(item.kind)) return {};

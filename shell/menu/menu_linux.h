@@ -15,13 +15,6 @@ bool shown_on_linux(ItemKind kind);
 // leave no empty group behind.
 std::vector<std::vector<const MenuItem*>> linux_sections(const MenuItem& submenu);
 
-// Where a pressed key equivalent goes. As on macOS, the focused web view sees it first
-// (keydown, which the page may cancel, then the engine's own editing keys) and the item
-// acts only when the engine hands the key back unhandled; with the focus elsewhere the
-// item acts at once.
-enum class KeyRoute { ToPage, RunItem };
-KeyRoute route_key_equivalent(bool focus_in_webview, bool handed_back_by_page);
-
 // Accelerator strings for an item; Toggle Full Screen uses F11, the Linux convention
 // (its Command-Control-F would fold into Ctrl+F and take find away from the page).
 std::vector<std::string> linux_accelerators(const MenuItem& item);

@@ -16,7 +16,14 @@ WebViewController::WebViewController(WebViewPort& port, Setup setup)
       navigation_(builtin_navigation_chain()),
       background_(setup.theme),
       now_(std::move(setup.now)),
-      crashes_(port.delays(), [this] { port_.reload(); }, [this] { return now_(); }) {}
+      keys_(port.delays(), {[&port] { return port.process_unresponsive(); },
+                            [&port](std::function<void()> answered) { port.probe(std::move(answered)); }}),
+      crashes_(
+          port.delays(),
+          [this] {
+              if (!ending_) port_.reload();
+          },
+          [this] { return now_(); }) {}
 
 WebViewController::~WebViewController() { alive_->controller = nullptr; }
 
@@ -159,6 +166,19 @@ void WebViewController::load_finished(std::string_view url) {
     report_page_load(page_load_hooks_, PageLoadEvent::Finished, url);
 }
 
-void WebViewController::content_process_ended() { crashes_.content_process_ended(); }
+void WebViewController::content_process_ended() {
+    if (!ending_) crashes_.content_process_ended();
+}
+
+void WebViewController::end_content_process() {
+    if (std::exchange(ending_, true)) return;
+    port_.end_content_process();
+}
+
+KeyRoute route_key_equivalent(WebViewController* focused, std::uint64_t stamp, std::function<void()> run_item) {
+    if (focused) return focused->key_equivalent(stamp, std::move(run_item));
+    run_item();
+    return KeyRoute::Handled;
+}
 
 }  // namespace vantoro

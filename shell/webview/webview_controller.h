@@ -22,6 +22,7 @@
 #include "shell/webview/delay_port.h"
 #include "shell/webview/drag.h"
 #include "shell/webview/early_scripts.h"
+#include "shell/webview/key_equivalents.h"
 #include "shell/webview/mouse_buttons.h"
 #include "shell/webview/navigation.h"
 #include "shell/webview/shell_event.h"
@@ -40,6 +41,14 @@ public:
     virtual DelayPort& delays() = 0;
     // Runs a job on a later turn of the main loop, after the events already queued.
     virtual void later(std::function<void()> job) = 0;
+    // Whether the engine says that the page's process has stopped answering; false where
+    // the platform cannot tell.
+    virtual bool process_unresponsive() = 0;
+    // Runs a script that does nothing; `answered` runs on the main loop once the page's
+    // process has run it, never if it does not.
+    virtual void probe(std::function<void()> answered) = 0;
+    // Ends the page's content process now, whatever its page is doing.
+    virtual void end_content_process() = 0;
 };
 
 // One press or release of a mouse button, as the platform reports it.
@@ -115,6 +124,14 @@ public:
     // False when the button is not one of the extra two: it belongs to the web view.
     bool button(const PlatformButton& event);
 
+    // ---- menu key equivalents ----
+    // A key equivalent of a menu item while this web view has the focus, and the same
+    // key as the engine hands it back (PageKeyTurns).
+    KeyRoute key_equivalent(std::uint64_t stamp, std::function<void()> run_item) {
+        return keys_.pressed(stamp, std::move(run_item));
+    }
+    bool key_handed_back(std::uint64_t stamp) { return keys_.handed_back(stamp); }
+
     // ---- navigation and loads ----
     NavigationDecision navigation_action(std::string_view url, bool marked_as_download, bool downloads_supported) const;
     NavigationDecision response(bool engine_can_show_type) const;
@@ -124,6 +141,9 @@ public:
     std::optional<Rgba> document_committed(std::string_view url);
     void load_finished(std::string_view url);
     void content_process_ended();
+    // The shell is ending: the page's content process goes now, even a stuck one, and
+    // its end is not a crash to reload from.
+    void end_content_process();
     // Replaces the clock the crash back-off reads (tests).
     void set_clock(CrashReloader::Now now) { now_ = std::move(now); }
     bool reload_pending() const { return crashes_.reload_pending(); }
@@ -151,7 +171,13 @@ private:
     std::vector<PageLoadHook> page_load_hooks_;  // none of the built-in groups watches loads
     ViewBackground background_;
     CrashReloader::Now now_;
+    bool ending_ = false;
+    PageKeyTurns keys_;
     CrashReloader crashes_;  // last: a waiting reload is cancelled first
 };
+
+// Where a key equivalent goes: to the focused web view's page first; with the focus
+// outside every web view (null) the item runs at once.
+KeyRoute route_key_equivalent(WebViewController* focused, std::uint64_t stamp, std::function<void()> run_item);
 
 }  // namespace vantoro

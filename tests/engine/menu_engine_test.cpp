@@ -1,7 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/engine/harness.h"
@@ -280,7 +289,7 @@ TEST(MenuBar, key_equivalents_reach_the_page_first_and_a_cancelled_one_does_noth
         for (const std::string& k : keys) press(e, k.c_str());
         EXPECT_TRUE(e.wait_until([&] { return e.js("return keys.length") == keys.size(); }, 5));
         EXPECT_EQ(e.js("return keys"), nlohmann::json(keys));
-        e.spin(0.5);
+        e.spin(1.5);  // past the page's turn: a page that answers keeps its cancel
         EXPECT_NE(clipboard_text(e), "first words");
         EXPECT_TRUE(e.window_open());
         EXPECT_FALSE(minimised(e.window()));
@@ -369,6 +378,107 @@ TEST(MenuBar, no_menu_choice_reaches_the_page) {
         EXPECT_EQ(e.js("return __heard"), nlohmann::json::array());
     });
     EXPECT_EQ(run.exit_code, 0);
+}
+
+// Every process below `root`, read from /proc (the engine's sandbox puts its own
+// launchers between the shell and the content process).
+std::vector<pid_t> descendants_of(pid_t root) {
+    std::multimap<pid_t, pid_t> children;
+    GDir* dir = g_dir_open("/proc", 0, nullptr);
+    if (!dir) return {};
+    while (const char* name = g_dir_read_name(dir)) {
+        const pid_t pid = pid_t(std::atoi(name));
+        if (pid <= 0) continue;
+        std::ifstream stat("/proc/" + std::string(name) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t end = text.rfind(')');
+        if (end == std::string::npos) continue;
+        char state = 0;
+        int ppid = 0;
+        if (std::sscanf(text.c_str() + end + 1, " %c %d", &state, &ppid) == 2) children.emplace(pid_t(ppid), pid);
+    }
+    g_dir_close(dir);
+    std::vector<pid_t> out;
+    std::vector<pid_t> todo{root};
+    while (!todo.empty()) {
+        const pid_t parent = todo.back();
+        todo.pop_back();
+        for (auto [it, end] = children.equal_range(parent); it != end; ++it) {
+            out.push_back(it->second);
+            todo.push_back(it->second);
+        }
+    }
+    return out;
+}
+
+// Running: present and not a zombie waiting to be reaped.
+bool running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t end = text.rfind(')');
+    return end != std::string::npos && end + 2 < text.size() && text[end + 2] != 'Z';
+}
+
+double monotonic_seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The page's main thread spins for ever once the test says so.
+const char* kStuckPage =
+    "<!doctype html><title>stuck</title><p>stuck</p>"
+    "<script>window.stick = () => setTimeout(() => { for (;;) {} }, 100);</script>";
+
+TEST(StuckPage, quit_and_close_keys_still_end_the_shell_and_no_process_of_it_is_left) {
+    HttpServer server;
+    server.html("/", kStuckPage);
+    const std::vector<std::string> ways = {"ctrl+q", "ctrl+w", "SIGTERM"};
+    for (const std::string& way : ways) {
+        SCOPED_TRACE(way);
+        const std::string record = make_temp_dir() + "/record";
+        EngineOptions options = page_at(server.url("/"), false);
+        options.timeout_seconds = 30;
+        EngineRun run = run_engine(options, [&](Engine& e) {
+            e.js("stick()");
+            e.spin(0.5);
+            std::ofstream out(record);
+            out << monotonic_seconds();
+            for (const pid_t pid : descendants_of(::getpid())) out << ' ' << pid;
+            out.close();
+            if (way == "SIGTERM")
+                ::kill(::getpid(), SIGTERM);
+            else
+                press(e, way.c_str());
+            EXPECT_TRUE(e.wait_until([&] { return !e.window_open() || e.shell().lifecycle->exited(); }, 2));
+        });
+        const double ended = monotonic_seconds();
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_FALSE(run.timed_out);
+        std::ifstream in(record);
+        double pressed = 0;
+        in >> pressed;
+        std::vector<pid_t> started;
+        for (pid_t pid; in >> pid;) started.push_back(pid);
+        // The loop ends within 2 s (checked in the body); the process a moment later.
+        EXPECT_LT(ended - pressed, 2.5) << "the shell ended " << ended - pressed << " s after " << way;
+        EXPECT_FALSE(started.empty()) << "no engine process was seen";
+        // Generous: the engine's processes end within moments of being told.
+        std::vector<pid_t> left = started;
+        for (int i = 0; i < 100 && !left.empty(); ++i) {
+            std::erase_if(left, [](pid_t pid) { return !running(pid); });
+            if (!left.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::printf("[ figures  ] %s: shell ended after %.2f s, %zu of %zu processes left 2 s later\n", way.c_str(),
+                    ended - pressed, left.size(), started.size());
+        std::string names;
+        for (const pid_t pid : left) {
+            std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+            std::string name;
+            std::getline(comm, name);
+            names += " " + name;
+        }
+        EXPECT_TRUE(left.empty()) << "still running 2 s after the shell ended:" << names;
+        for (const pid_t pid : left) ::kill(pid, SIGKILL);  // nothing of this run burns a core afterwards
+    }
 }
 
 }  // namespace

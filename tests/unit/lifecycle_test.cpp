@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
 
 namespace vantoro {
 namespace {
@@ -16,13 +17,18 @@ public:
         plans.push_back(plan);
         return next_id++;
     }
-    void destroy_window(WindowId id) override { destroyed.push_back(id); }
+    void destroy_window(WindowId id) override {
+        destroyed.push_back(id);
+        calls.push_back("destroy " + std::to_string(id));
+    }
+    void end_page_processes(WindowId id) override { calls.push_back("end pages " + std::to_string(id)); }
     void stop_loop() override { ++stops; }
 
     bool fail_create = false;
     WindowId next_id = 7;
     std::vector<WindowPlan> plans;
     std::vector<WindowId> destroyed;
+    std::vector<std::string> calls;  // destroying and ending page processes, in order
     int stops = 0;
 };
 
@@ -69,7 +75,8 @@ TEST(Lifecycle, close_path_destroys_then_exits_with_zero_at_the_end_of_the_batch
     ASSERT_TRUE(f.lifecycle.ready().ok());
     f.lifecycle.begin_event();
     f.lifecycle.close_requested(7);
-    EXPECT_EQ(f.platform.destroyed, std::vector<WindowId>{7});
+    // The page's process goes first: once the web view is destroyed nothing reaches it.
+    EXPECT_EQ(f.platform.calls, (std::vector<std::string>{"end pages 7", "destroy 7"}));
     EXPECT_FALSE(f.lifecycle.exit_code());  // the store is emptied only by the destroyed event
     f.lifecycle.destroyed(7);
     EXPECT_EQ(f.lifecycle.exit_code(), 0);
@@ -90,7 +97,7 @@ TEST(Lifecycle, prevented_close_keeps_the_window) {
     ASSERT_TRUE(f.lifecycle.ready().ok());
     f.lifecycle.set_close_preventer([](const std::string& label) { return label == "main"; });
     f.lifecycle.close_requested(7);
-    EXPECT_TRUE(f.platform.destroyed.empty());
+    EXPECT_TRUE(f.platform.calls.empty());  // the page keeps its process too
     f.lifecycle.events_cleared();
     EXPECT_EQ(f.platform.stops, 0);
 }
@@ -116,7 +123,8 @@ TEST(Lifecycle, terminate_request_raises_the_exit_event_once_and_stops_the_loop)
     f.lifecycle.exit();  // the loop has returned
     EXPECT_EQ(f.events, (std::vector<K>{K::Exit, K::EventsCleared}));
     EXPECT_EQ(f.platform.stops, 1);
-    EXPECT_TRUE(f.platform.destroyed.empty());
+    // Nothing is destroyed, but no page's process outlives the shell, once for each window.
+    EXPECT_EQ(f.platform.calls, std::vector<std::string>{"end pages 7"});
     EXPECT_EQ(f.lifecycle.exit_code().value_or(0), 0);
 }
 

@@ -216,19 +216,6 @@ TEST(LinuxMenu, accelerator_strings) {
     for (const auto& [key, accel] : cases) EXPECT_EQ(linux_accelerator(key), accel);
 }
 
-TEST(LinuxMenu, key_equivalents_reach_a_focused_page_first) {
-    struct Case {
-        bool focus_in_webview, handed_back;
-        KeyRoute route;
-    };
-    for (const Case& c : std::vector<Case>{{true, false, KeyRoute::ToPage},
-                                           {true, true, KeyRoute::RunItem},  // the page left it alone
-                                           {false, false, KeyRoute::RunItem}}) {
-        EXPECT_EQ(route_key_equivalent(c.focus_in_webview, c.handed_back), c.route)
-            << c.focus_in_webview << c.handed_back;
-    }
-}
-
 TEST(MenuActions, only_about_is_the_shells_own_and_none_reaches_pages) {
     const Menu menu = build_default_menu(vantoro_context(), "Vantoro");
     for (const MenuItem& sub : menu.submenus)

@@ -17,6 +17,7 @@ public:
     std::optional<MonitorInfo> primary_monitor() override { return std::nullopt; }
     Result<WindowId> create_window(const WindowPlan&) override { return WindowId{1}; }
     void destroy_window(WindowId) override {}
+    void end_page_processes(WindowId) override {}
     void stop_loop() override {}
 };
 

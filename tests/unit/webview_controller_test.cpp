@@ -62,10 +62,16 @@ struct FakePort final : WebViewPort {
     void reload() override { ++reloads; }
     DelayPort& delays() override { return delay_port; }
     void later(std::function<void()> job) override { loop.post(std::move(job)); }
+    bool process_unresponsive() override { return unresponsive; }
+    void probe(std::function<void()> answered) override { probes.push_back(std::move(answered)); }
+    void end_content_process() override { ++ended; }
     Loop& loop;
     std::vector<std::string> evaluated;
     int reloads = 0;
     FakeDelays delay_port;
+    bool unresponsive = false;
+    std::vector<std::function<void()>> probes;  // the page's process answers when the test calls one
+    int ended = 0;
 };
 
 struct Fixture {
@@ -323,6 +329,108 @@ TEST(WebViewController, crashes_reload_through_the_port_with_back_off_and_none_a
     EXPECT_EQ(f.port.delay_port.tasks.begin()->second.first, 1000ms);
     f.controller.reset();
     EXPECT_TRUE(f.port.delay_port.tasks.empty());  // the waiting reload went with it
+}
+
+TEST(WebViewController, the_shell_ending_the_page_is_no_crash_to_reload_from) {
+    Fixture f;
+    f.c().content_process_ended();  // a real crash before: its reload waits
+    f.now += 1s;
+    f.c().content_process_ended();
+    ASSERT_EQ(f.port.delay_port.tasks.size(), 1u);
+    f.c().end_content_process();
+    f.c().end_content_process();
+    EXPECT_EQ(f.port.ended, 1);
+    f.c().content_process_ended();  // the engine reports the end it was asked for
+    for (auto& [id, task] : FakeDelays(f.port.delay_port).tasks) task.second();
+    EXPECT_EQ(f.port.reloads, 1);  // the first crash's only
+}
+
+// Menu key equivalents while the web view has the focus. Every press goes to the page
+// with a probe of its process; the fake's delays are the clock.
+struct Keys : Fixture {
+    int ran = 0;
+    std::function<void()> item = [this] { ++ran; };
+    KeyRoute press(std::uint64_t stamp) { return c().key_equivalent(stamp, item); }
+    void answer(std::size_t probe) { port.probes.at(probe)(); }
+    std::chrono::milliseconds only_wait() {
+        return port.delay_port.tasks.size() == 1 ? port.delay_port.tasks.begin()->second.first : -1ms;
+    }
+    void time_passes() {
+        for (auto& [id, task] : FakeDelays(port.delay_port).tasks) {
+            port.delay_port.tasks.erase(id);
+            task.second();
+        }
+    }
+};
+
+TEST(PageKeyTurns, an_answering_page_cancels_or_hands_back_and_the_item_runs_once) {
+    Keys k;
+    EXPECT_EQ(k.press(1), KeyRoute::ToPage);  // the page cancels this one
+    EXPECT_EQ(k.press(2), KeyRoute::ToPage);  // and leaves this one alone
+    EXPECT_EQ(k.port.probes.size(), 2u);
+    EXPECT_EQ(k.port.delay_port.tasks.size(), 2u);
+    k.answer(0);
+    // Handed back: it passes the window again on its way, then runs once.
+    EXPECT_EQ(k.press(2), KeyRoute::ToPage);
+    EXPECT_EQ(k.ran, 0);
+    EXPECT_TRUE(k.c().key_handed_back(2));
+    EXPECT_EQ(k.ran, 1);
+    EXPECT_TRUE(k.c().key_handed_back(2));
+    EXPECT_FALSE(k.c().key_handed_back(3));  // never pressed
+    k.answer(1);
+    k.time_passes();
+    EXPECT_EQ(k.ran, 1);
+    EXPECT_TRUE(k.port.delay_port.tasks.empty());
+}
+
+TEST(PageKeyTurns, a_stuck_page_loses_its_turn_after_a_second_and_a_late_answer_runs_nothing) {
+    Keys k;
+    EXPECT_EQ(k.press(7), KeyRoute::ToPage);
+    EXPECT_EQ(k.only_wait(), PageKeyTurns::kTurn);
+    EXPECT_EQ(PageKeyTurns::kTurn, 1000ms);
+    k.time_passes();
+    EXPECT_EQ(k.ran, 1);
+    // The page comes back to life and hands the key back after all.
+    k.answer(0);
+    EXPECT_TRUE(k.c().key_handed_back(7));
+    EXPECT_EQ(k.ran, 1);
+
+    // An answer that came in time but a hand-back that comes late still runs it.
+    EXPECT_EQ(k.press(8), KeyRoute::ToPage);
+    k.answer(1);
+    k.time_passes();
+    EXPECT_EQ(k.ran, 1);
+    EXPECT_TRUE(k.c().key_handed_back(8));
+    EXPECT_EQ(k.ran, 2);
+}
+
+TEST(PageKeyTurns, the_item_runs_at_once_when_no_page_can_take_the_key) {
+    Keys k;
+    EXPECT_EQ(route_key_equivalent(nullptr, 1, k.item), KeyRoute::Handled);  // the focus is elsewhere
+    EXPECT_EQ(k.ran, 1);
+    k.port.unresponsive = true;  // the engine already says so
+    EXPECT_EQ(route_key_equivalent(&k.c(), 2, k.item), KeyRoute::Handled);
+    EXPECT_EQ(k.ran, 2);
+    EXPECT_TRUE(k.port.probes.empty());
+    EXPECT_TRUE(k.port.delay_port.tasks.empty());
+}
+
+TEST(PageKeyTurns, an_item_that_ends_the_web_view_ends_its_turns_safely) {
+    // Close Window run by the deadline or by a hand-back destroys the controller inside the call.
+    for (const bool by_deadline : {true, false}) {
+        Keys k;
+        k.item = [&k] { ++k.ran, k.controller.reset(); };
+        k.press(1);
+        k.press(2);
+        if (by_deadline) {
+            k.time_passes();  // runs the second press's task too: it finds nothing
+        } else {
+            k.controller->key_handed_back(1);
+        }
+        EXPECT_EQ(k.ran, 1);
+        EXPECT_TRUE(k.port.delay_port.tasks.empty());  // the other press's turn went with it
+        for (auto& answered : k.port.probes) answered();
+    }
 }
 
 TEST(WebViewController, navigation_follows_the_core_rules) {

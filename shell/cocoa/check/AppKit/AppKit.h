@@ -49,11 +49,13 @@ API_AVAILABLE(macos(10.9))
 @property(readonly) NSInteger clickCount;
 @property(readonly) NSEventModifierFlags modifierFlags;
 @property(readonly) NSPoint locationInWindow;
+@property(readonly) NSTimeInterval timestamp;
 @end
 
 @interface NSResponder : NSObject
 - (void)otherMouseDown:(NSEvent*)event;
 - (void)otherMouseUp:(NSEvent*)event;
+- (BOOL)performKeyEquivalent:(NSEvent*)event;
 @end
 
 typedef NSUInteger NSDragOperation;
@@ -153,6 +155,7 @@ typedef NS_ENUM(NSInteger, NSTitlebarSeparatorStyle){NSTitlebarSeparatorStyleNon
 - (void)makeKeyAndOrderFront:(nullable id)sender;
 - (void)orderFront:(nullable id)sender;
 - (BOOL)makeFirstResponder:(nullable NSResponder*)responder;
+@property(nullable, readonly, weak) NSResponder* firstResponder;
 - (void)close;
 - (NSPoint)convertPointToScreen:(NSPoint)point API_AVAILABLE(macos(10.12));
 @end
@@ -224,6 +227,7 @@ API_AVAILABLE(macos(10.6))
 - (instancetype)initWithTitle:(NSString*)title;
 @property BOOL autoenablesItems;
 - (void)addItem:(NSMenuItem*)newItem;
+- (BOOL)performKeyEquivalent:(NSEvent*)event;
 @end
 
 typedef NSInteger NSModalResponse;
