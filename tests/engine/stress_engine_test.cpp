@@ -48,10 +48,10 @@ const int kSameNameDownloads = 200;
 const int kClickedDownloads = 5;     // of the 200, through a link with the download attribute
 const int kDownloadsInFlight = 8;
 
-// Strict lateness bound: p99 under load <= factor x p99 idle + floor. The floor is what
-// the shell's own work may cost a tick on a quiet machine (the cases' worst there is
-// 15 ms); the factor is the machine's: under load the shell competes with its own web
-// process as well, and the load's p99 came to at most 2 x the idle one, busy or quiet.
+// Strict lateness bound: p99 under load <= factor x p99 idle + floor. The floor is the
+// former fixed bound, which the cases met on a quiet machine (worst 15 ms); the idle term
+// follows the machine, and under load the shell also competes with its own web process:
+// every case stayed within 2 x idle + floor at load 7-12, 3 leaves a margin.
 constexpr double kLatencyIdleFactor = 3;
 constexpr double kLatencyFloorMs = 20;
 const double kIdleSeconds = strict() ? 1.0 : 0.5;  // before the load and again after it
