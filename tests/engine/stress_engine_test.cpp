@@ -177,7 +177,7 @@ protected:
     // Lateness is always measured and printed; the bound holds only in a strict run. It is
     // relative to the same timer idle in the same shell (before the load and after it), so
     // a busy machine's own delays raise it and a quiet one's lower it; a shell that holds
-    // its loop for longer than the machine delays an idle one still fails it.
+    // its loop past it in more than one tick in a hundred still fails it.
     void report_latency(Engine& e, LatencyProbe& probe) const {
         idle(e, probe);
         const double idle_p99 = probe.p99(LatencyProbe::kIdle);
@@ -402,7 +402,8 @@ TEST_F(Stress, huge_deep_and_malformed_bodies_get_clean_errors) {
         const json too_large = json::array({500, "the request body is larger than 2097152 bytes"});
         // The engine alone: the same 64 MiB carried into the shell's process, with a wrong
         // key (refused before a byte is read) and posted inside an array (refused as not a
-        // string before it is touched).
+        // string before it is touched). First, so that the engine's growing its memory for
+        // the first 64 MiB body counts as the engine's.
         probe.phase(LatencyProbe::kEngineOnly);
         EXPECT_EQ(e.js(raw + "const r = await raw(JSON.stringify({ s: 'x'.repeat(64 << 20) }),"
                              "  { 'Vantoro-Invoke-Key': 'wrong' });"
