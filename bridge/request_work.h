@@ -19,8 +19,8 @@ inline constexpr std::size_t kInlineParseLimit = 64 * 1024;
 // A large body is read from the engine in pieces of this size, one per main-loop turn.
 inline constexpr std::size_t kBodyReadChunk = 256 * 1024;
 // A long posted string is converted from the engine's value in pieces of this many
-// UTF-16 code units, one per main-loop turn.
-inline constexpr std::size_t kMessageReadChunk = 1024 * 1024;
+// UTF-16 code units, one per main-loop turn (about a millisecond each).
+inline constexpr std::size_t kMessageReadChunk = 256 * 1024;
 
 bool parse_off_main(std::size_t input_bytes);
 

@@ -32,6 +32,24 @@ void parse_posted(PostedFrom from, std::size_t size, std::function<ParsedPostedC
                                         std::move(parse));
 }
 
+// A piece as the engine converted it: kept, not copied, and joined on the worker.
+struct ConvertedPiece {
+    std::unique_ptr<gchar, void (*)(gpointer)> text{nullptr, g_free};
+    std::size_t size = 0;
+};
+
+std::string join_converted(std::vector<ConvertedPiece>& pieces) {
+    std::size_t size = 0;
+    for (const ConvertedPiece& piece : pieces) size += piece.size;
+    std::string out;
+    out.reserve(size);
+    for (ConvertedPiece& piece : pieces) {
+        out.append(piece.text.get(), piece.size);
+        piece.text.reset();
+    }
+    return out;
+}
+
 // The engine converts a posted string to UTF-8 in one go, a quarter second for 64 MiB,
 // so a long one is converted a piece per main-loop turn. Pieces never split a surrogate
 // pair, and the text ends at the first U+0000 as the C string of one conversion would.
@@ -41,7 +59,7 @@ struct MessageRead {
     GObjectPtr<JSCValue> substring;
     double at = 0, end = 0;
     PostedFrom from;
-    std::vector<std::string> pieces;
+    std::vector<ConvertedPiece> pieces;
     std::size_t size = 0;
 };
 
@@ -67,18 +85,19 @@ gboolean read_message_piece(gpointer data) {
         const Js part = Js::adopt(jsc_value_function_call(read->substring.get(), JSC_TYPE_VALUE, read->value.get(),
                                                           G_TYPE_DOUBLE, read->at, G_TYPE_DOUBLE, next, G_TYPE_NONE));
         if (part) {
-            gchar* text = jsc_value_to_string(part.get());
-            if (text) {
-                read->pieces.emplace_back(text);
-                read->size += read->pieces.back().size();
+            ConvertedPiece piece;
+            piece.text.reset(jsc_value_to_string(part.get()));
+            if (piece.text) {
+                piece.size = std::strlen(piece.text.get());
+                read->size += piece.size;
+                read->pieces.push_back(std::move(piece));
             }
-            g_free(text);
         }
         read->at = next;
         return G_SOURCE_CONTINUE;
     }
-    auto pieces = std::make_shared<std::vector<std::string>>(std::move(read->pieces));
-    parse_posted(std::move(read->from), read->size, [pieces] { return parse_posted_call(join_pieces(*pieces)); });
+    auto pieces = std::make_shared<std::vector<ConvertedPiece>>(std::move(read->pieces));
+    parse_posted(std::move(read->from), read->size, [pieces] { return parse_posted_call(join_converted(*pieces)); });
     return G_SOURCE_REMOVE;
 }
 

@@ -90,7 +90,7 @@ protected:
         char time[32];
         std::snprintf(time, sizeof time, "%.1f s", seconds);
         std::ofstream(report, std::ios::app)
-            << ::testing::UnitTest::GetInstance()->current_test_info()->name() << '\t' << counts_ << "\t-\t-\t"
+            << ::testing::UnitTest::GetInstance()->current_test_info()->name() << '\t' << counts_ << "\t-\t-\t-\t"
             << (notes.count("memory") ? notes["memory"] : "-") << '\t' << time << '\t'
             << (HasFailure() ? "FAILED" : "passed") << '\n';
     }
