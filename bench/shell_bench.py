@@ -447,6 +447,7 @@ def main():
     ap.add_argument("--runs", type=int, default=10, help="cold and warm starts of each program and configuration")
     ap.add_argument("--page-runs", type=int, default=3, help="busy, idle and throughput runs of each program")
     ap.add_argument("--heavy-runs", type=int, default=10, help="heavy-page runs of each program and configuration")
+    ap.add_argument("--heavy-rows", type=int, default=250, help="rows of the heavy page's option chain")
     ap.add_argument("--only", default="start,busy,throughput,heavy,size,serve",
                     help="comma-separated groups to run: start, busy, throughput, heavy, size, serve")
     ap.add_argument("--config", help="comma-separated configurations of the bare program (the shell's choice is "
@@ -489,7 +490,8 @@ def main():
     shell_binary = os.path.join(args.build, "bench", "vantoro_bench_shell")
     reference_binary = os.path.join(args.build, "bench", "vantoro_reference")
     vantoro = Program("vantoro", shell_binary, profile)
-    references = {n: Program(reference_name(n), reference_binary, profile, env, argv) for n, (env, argv) in bare.items()}
+    references = {n: Program(reference_name(n), reference_binary, profile, env, argv)
+                  for n, (env, argv) in bare.items()}
     everyone = [vantoro] + list(references.values())
     names = list(references)
     bench = Bench(args, everyone)
@@ -575,13 +577,14 @@ def main():
                 # The reference speaks the bridge's own page protocol over the same work.
                 table.add(label + ", vs the same work behind the bridge's page script", "bare " + matching, "%.0f",
                           v, tp.get("paged_" + key, {}).get(ref, {}), budget="≥ 0.95 × ref", check=at_least(0.95))
-            table.add(label + ", vs the same work", "bare " + matching, "%.0f", v, tp.get("work_" + key, {}).get(ref, {}),
+            table.add(label + ", vs the same work", "bare " + matching, "%.0f", v,
+                      tp.get("work_" + key, {}).get(ref, {}),
                       budget="—" if bridge else "≥ 0.95 × ref", check=None if bridge else at_least(0.95))
             table.add(label + ", vs a bare echo", "bare " + matching, "%.0f", v, tp.get(key, {}).get(ref, {}))
 
     if "heavy" in groups:
         heavy = interleave(everyone, args.heavy_runs, lambda p, i: bench.page_run(
-            p, "heavy", args.heavy_seconds + 60, seconds=args.heavy_seconds))
+            p, "heavy", args.heavy_seconds + 60, seconds=args.heavy_seconds, rows=args.heavy_rows))
         table.against_best("heavy page (fps)", "%.1f", heavy.get("heavy_fps", {}), names, True,
                            "≥ 0.98 × ref", at_least(0.98))
         table.against_best("heavy page, navigation start → DOMContentLoaded (ms)", "%.0f",
@@ -594,6 +597,7 @@ def main():
                                "≤ 1.02 × ref (median of pair ratios)", pairs_at_most(1.02))
             table.against_each(label, fmt, heavy.get(key, {}), [n for n in names if n != matching], pair_ratio)
         table.against_each("heavy page, frame gaps > 50 ms", "%.0f", heavy.get("heavy_long", {}), names, ratio=None)
+        table.against_each("heavy page, median frame gap (ms)", "%.0f", heavy.get("heavy_gap_p50_ms", {}), names)
         table.against_each("heavy page, 95th-percentile frame gap (ms)", "%.0f", heavy.get("heavy_gap_p95_ms", {}),
                            names)
 
@@ -635,9 +639,9 @@ def main():
     # --- print -----------------------------------------------------------------------
     cpus = sorted(os.sched_getaffinity(0))
     print("Cores: %d (%s). Medians with (min–max); %d cold and %d warm starts, %d page runs and %d heavy-page runs "
-          "of each program per configuration, the order rotated every round.%s" % (
+          "of each program per configuration (%d rows in the heavy page's chain), the order rotated every round.%s" % (
               len(cpus), ",".join(map(str, cpus)), args.runs, args.runs, args.page_runs, args.heavy_runs,
-              " Smoke run: counts are tiny, budgets not checked." if args.smoke else ""))
+              args.heavy_rows,              " Smoke run: counts are tiny, budgets not checked." if args.smoke else ""))
     print("The shell's renderer choice here: %s%s (facts gathered in %.2f ms; the GL probe, were it run, %.1f ms: %s)."
           % (" ".join("%s=%s" % tuple(kv) for kv in choice["env"]) or "no variable",
              ", the engine non-composited" if choice["compositing_off"] else "", choice["choice_ms"],
