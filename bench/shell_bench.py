@@ -24,13 +24,15 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 MiB = 1024 * 1024
 
 # The bare program's configurations, as (environment, arguments), all measured in the same
-# run: "default" sets nothing, as a user's bare program runs; the others are the engine's
-# other paths. The shell runs as a user runs it, with nothing set, and is judged against
-# the best of them; "shell's choice" (added at run time unless one of these already is
-# it) is the bare program configured as the shell configures itself.
+# run: "default" sets nothing, as a user's bare program runs; "compositing off" is the
+# engine's non-composited mode by its public switch (WEBKIT_DISABLE_COMPOSITING_MODE=1
+# selects the same mode and measured the same); "shared memory" is the engine's other
+# non-composited path on X11. The shell runs as a user runs it, with nothing set, and is
+# judged against the best of them; "shell's choice" (added at run time unless one of these
+# already is it) is the bare program configured as the shell configures itself.
 BARE = {
     "default": ({}, []),
-    "compositing off": ({"GSK_RENDERER": "cairo", "WEBKIT_DISABLE_COMPOSITING_MODE": "1"}, []),
+    "compositing off": ({"GSK_RENDERER": "cairo"}, ["--no-compositing"]),
     "shared memory": ({"GSK_RENDERER": "cairo", "WEBKIT_DISABLE_DMABUF_RENDERER": "1"}, []),
 }
 # Variables that change how either program renders; stripped from the caller's environment.
@@ -445,7 +447,8 @@ def main():
     ap.add_argument("--build", required=True)
     ap.add_argument("--smoke", action="store_true")
     ap.add_argument("--runs", type=int, default=10, help="cold and warm starts of each program and configuration")
-    ap.add_argument("--page-runs", type=int, default=3, help="busy, idle and throughput runs of each program")
+    # Fewer than five cannot resolve the 2-5 % budgets against this machine's spread.
+    ap.add_argument("--page-runs", type=int, default=5, help="busy, idle and throughput runs of each program")
     ap.add_argument("--heavy-runs", type=int, default=10, help="heavy-page runs of each program and configuration")
     ap.add_argument("--heavy-rows", type=int, default=250, help="rows of the heavy page's option chain")
     ap.add_argument("--only", default="start,busy,throughput,heavy,size,serve",
@@ -641,7 +644,8 @@ def main():
     print("Cores: %d (%s). Medians with (min–max); %d cold and %d warm starts, %d page runs and %d heavy-page runs "
           "of each program per configuration (%d rows in the heavy page's chain), the order rotated every round.%s" % (
               len(cpus), ",".join(map(str, cpus)), args.runs, args.runs, args.page_runs, args.heavy_runs,
-              args.heavy_rows,              " Smoke run: counts are tiny, budgets not checked." if args.smoke else ""))
+              args.heavy_rows,
+              " Smoke run: counts are tiny, budgets not checked." if args.smoke else ""))
     print("The shell's renderer choice here: %s%s (facts gathered in %.2f ms; the GL probe, were it run, %.1f ms: %s)."
           % (" ".join("%s=%s" % tuple(kv) for kv in choice["env"]) or "no variable",
              ", the engine non-composited" if choice["compositing_off"] else "", choice["choice_ms"],

@@ -43,9 +43,11 @@ RendererChoice choose_renderer(const GraphicsFacts& facts) {
     // ~100 MiB in the UI process, and draws the window no faster than cairo does.
     if (!facts.gsk_setting) choice.environment.emplace_back(kGskRendererVariable, "cairo");
     // The engine's accelerated compositing on a software rasteriser draws a live page at
-    // about a fifth of its non-composited rate and keeps ~100 MiB more in the web process
-    // (bench/RESULTS.md). The price: CSS 3D transforms are drawn flattened; WebGL still
-    // renders (tests/engine/renderer_engine_test.cpp).
+    // a half to a fifth of its non-composited rate (bench/RESULTS.md). The price: CSS 3D
+    // transforms are drawn flattened; WebGL still renders (tests/engine/renderer_engine_test.cpp).
+    // The web view's acceleration policy is the engine's public switch for it, as fast as
+    // its environment variables and its shared-memory path, and not inherited by programs
+    // the shell starts.
     choice.compositing_off = !facts.engine_setting;
     return choice;
 }
