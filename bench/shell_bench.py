@@ -23,22 +23,22 @@ import urllib.parse
 HERE = os.path.dirname(os.path.abspath(__file__))
 MiB = 1024 * 1024
 
-# Engine configurations both programs run in. "default" sets nothing, as a user's bare
-# program runs; "shell's choice" (added at run time when the shell picks anything on this
-# machine) gives the reference what the shell picks for itself, the matching bare program.
-CONFIGS = {
-    "default": {},
-    "software": {"GSK_RENDERER": "cairo", "WEBKIT_DISABLE_COMPOSITING_MODE": "1"},
+# The bare program's configurations, as (environment, arguments), all measured in the same
+# run: "default" sets nothing, as a user's bare program runs; "compositing off" is the
+# engine's non-composited mode by its public switch (WEBKIT_DISABLE_COMPOSITING_MODE=1
+# selects the same mode and measured the same); "shared memory" is the engine's other
+# non-composited path on X11. The shell runs as a user runs it, with nothing set, and is
+# judged against the best of them; "shell's choice" (added at run time unless one of these
+# already is it) is the bare program configured as the shell configures itself.
+BARE = {
+    "default": ({}, []),
+    "compositing off": ({"GSK_RENDERER": "cairo"}, ["--no-compositing"]),
+    "shared memory": ({"GSK_RENDERER": "cairo", "WEBKIT_DISABLE_DMABUF_RENDERER": "1"}, []),
 }
 # Variables that change how either program renders; stripped from the caller's environment.
 RENDER_VARIABLES = ("GSK_RENDERER", "WEBKIT_DISABLE_COMPOSITING_MODE", "WEBKIT_FORCE_COMPOSITING_MODE",
                     "WEBKIT_DISABLE_DMABUF_RENDERER", "WEBKIT_FORCE_DMABUF_RENDERER", "LIBGL_ALWAYS_SOFTWARE",
                     "GALLIUM_DRIVER", "GDK_DEBUG", "GSK_DEBUG")
-# The two renderer paths of the default configuration, forced either way.
-PATHS = {
-    "default, DMA-BUF": {"WEBKIT_DISABLE_DMABUF_RENDERER": "0"},
-    "default, shared memory": {"WEBKIT_DISABLE_DMABUF_RENDERER": "1"},
-}
 
 
 # --- loopback server ---------------------------------------------------------------
@@ -192,17 +192,22 @@ def process_cpu_ns(pid):
 
 
 class Program:
-    def __init__(self, name, binary, profile):
-        self.name, self.binary, self.profile = name, binary, profile
+    """One program in one configuration. Each keeps its own home across its launches
+    unless a launch is given a fresh one."""
 
-    def start(self, url, env_extra, log):
-        home = os.path.join(self.profile, self.name)
+    def __init__(self, name, binary, profile, env=None, args=()):
+        self.name, self.binary, self.profile = name, binary, profile
+        self.env, self.args = dict(env or {}), list(args)
+        self.home = os.path.join(profile, name.replace(" ", "_").replace("'", ""))
+
+    def start(self, url, log, home=None):
+        home = home or self.home
         # As a user's program runs: no rendering variable unless the configuration sets one.
         env = {k: v for k, v in os.environ.items() if k not in RENDER_VARIABLES}
         env.update({"HOME": home, "XDG_DATA_HOME": home + "/data", "XDG_CACHE_HOME": home + "/cache",
                     "XDG_CONFIG_HOME": home + "/config"})
-        env.update(env_extra)
-        return subprocess.Popen([self.binary, "--timing", url], env=env, stdin=subprocess.DEVNULL,
+        env.update(self.env)
+        return subprocess.Popen([self.binary, "--timing"] + self.args + [url], env=env, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=log, start_new_session=True)
 
 
@@ -238,17 +243,18 @@ class Bench:
         self.origin = "http://127.0.0.1:%d" % self.server.server_address[1]
         self.counter = 0
         self.failures = []
+        self.view_sizes = {}  # program name: the web view sizes its start page saw
         self.logdir = tempfile.mkdtemp(prefix="vantoro-bench-log-")
 
-    def launch(self, prog, page, env, **query):
+    def launch(self, prog, page, home=None, **query):
         self.counter += 1
-        run = "%s-%d" % (prog.name, self.counter)
-        query = dict(query, run=run, prog=prog.name)
+        run = "%s-%d" % (prog.home.rsplit("/", 1)[1], self.counter)
+        query = dict(query, run=run, prog=prog.name.split(",")[0])
         url = "%s/%s?%s" % (self.origin, page, urllib.parse.urlencode(query))
         log_path = os.path.join(self.logdir, run + ".log")
         log = open(log_path, "wb")
         t0 = time.monotonic()
-        proc = prog.start(url, env, log)
+        proc = prog.start(url, log, home)
         log.close()
         return run, proc, t0, log_path
 
@@ -256,17 +262,33 @@ class Bench:
         tail = open(log_path, errors="replace").read()[-600:]
         self.failures.append("%s (%s): %s" % (what, run, tail.strip()))
 
-    def start_run(self, prog, env, idle):
-        """Cold start, memory 2 s after load, start-up work, optionally idle CPU."""
+    def cold_start(self, prog):
+        """Start from an empty home to the start page's load."""
+        home = tempfile.mkdtemp(prefix="cold-", dir=self.args.profile)
+        run, proc, t0, log = self.launch(prog, "start", home)
+        try:
+            ev = self.runs.wait(run, lambda e: "loaded" in e, self.args.load_timeout)
+        finally:
+            stop(proc)
+            shutil.rmtree(home, ignore_errors=True)
+        if not ev:
+            self.fail("no load report", run, log)
+            return {}
+        return {"cold_ms": (ev["loaded"] - t0) * 1000}
+
+    def warm_start(self, prog, idle):
+        """Start on the program's own home to the load, memory after the settle, start-up
+        work, optionally idle CPU."""
         a = self.args
-        run, proc, t0, log = self.launch(prog, "start", env)
+        run, proc, t0, log = self.launch(prog, "start")
         out = {}
         try:
             ev = self.runs.wait(run, lambda e: "loaded" in e, a.load_timeout)
             if not ev:
                 self.fail("no load report", run, log)
                 return out
-            out["cold_ms"] = (ev["loaded"] - t0) * 1000
+            out["warm_ms"] = (ev["loaded"] - t0) * 1000
+            self.view_sizes.setdefault(prog.name, set()).add(ev.get("loaded_why"))
             time.sleep(a.settle)
             out["pss_mib"] = pss_bytes(process_tree(proc.pid)) / MiB
             if idle:
@@ -284,8 +306,8 @@ class Bench:
                     out["context_extra_ms"] = (int(fields["context_wait_us"]) - int(fields["context_build_us"])) / 1000
         return out
 
-    def page_run(self, prog, env, page, timeout, **query):
-        run, proc, _, log = self.launch(prog, page, env, **query)
+    def page_run(self, prog, page, timeout, **query):
+        run, proc, _, log = self.launch(prog, page, **query)
         try:
             ev = self.runs.wait(run, lambda e: "done" in e or "failed" in e, timeout)
         finally:
@@ -296,14 +318,15 @@ class Bench:
         return {k: float(v) for k, v in ev["results"].items()}
 
 
-def interleave(bench, count, fn):
-    """fn(program) for A B A B ...; returns {figure: {program: [values]}}."""
+def interleave(programs, count, fn):
+    """fn(program, i) for each program in turn, the order rotated every round so that no
+    program always runs first; returns {figure: {program name: {round: value}}}."""
     figures = {}
     for i in range(count):
-        order = bench.programs if i % 2 == 0 else bench.programs[::-1]
-        for prog in order:
+        k = i % len(programs)
+        for prog in programs[k:] + programs[:k]:
             for fig, value in fn(prog, i).items():
-                figures.setdefault(fig, {}).setdefault(prog.name, []).append(value)
+                figures.setdefault(fig, {}).setdefault(prog.name, {})[i] = value
     return figures
 
 
@@ -326,11 +349,11 @@ def shell_renderer_choice(args):
     return json.loads(out.stdout)
 
 
-def soak(bench, args, page_env):
+def soak(bench, args):
     """Both programs side by side on the heavy page for args.soak minutes; memory each minute."""
     procs = {}
     for prog in bench.programs:
-        run, proc, _, log = bench.launch(prog, "heavy", page_env, seconds=args.soak * 60)
+        run, proc, _, log = bench.launch(prog, "heavy", seconds=args.soak * 60)
         procs[prog.name] = (run, proc, log)
     samples = {name: [] for name in procs}  # (minute, UI PSS, tree PSS)
     idle = {}
@@ -357,81 +380,147 @@ def soak(bench, args, page_env):
     return samples, idle
 
 
+def median(values):
+    return statistics.median(values.values()) if values else None
+
+
+def ratio_of_medians(v, r):
+    return median(v) / median(r) if v and r and median(r) else None
+
+
+def pair_ratio(v, r):
+    """Median of the ratios of the runs made in the same round."""
+    pairs = [v[i] / r[i] for i in v if r.get(i)]
+    return statistics.median(pairs) if pairs else None
+
+
+class Table:
+    """Rows of (figure, configuration, fmt, Vantoro's values, the reference's, ratio, budget, verdict)."""
+
+    def __init__(self, smoke):
+        self.smoke, self.rows, self.missing, self.missed = smoke, [], [], []
+
+    def add(self, figure, config, fmt, v, r, ratio=ratio_of_medians, budget="—", check=None):
+        if not v:
+            self.missing.append("%s [%s]" % (figure, config))
+        shown = ratio(v, r) if ratio and v and r else None
+        verdict = ""
+        if not self.smoke and check and v and (r or "ref" not in budget):
+            verdict = "ok" if check(v, r) else "MISSED"
+            if verdict == "MISSED":
+                self.missed.append("%s [%s]" % (figure, config))
+        self.rows.append((figure, config, fmt, v, r, shown, budget, verdict))
+
+    def against_each(self, figure, fmt, figs, names, ratio=ratio_of_medians, budget="—", check=None):
+        """The shell's default against the bare program in each configuration named."""
+        for name in names:
+            self.add(figure, "bare " + name, fmt, figs.get("vantoro", {}), figs.get(reference_name(name), {}),
+                     ratio, budget, check)
+
+    def against_best(self, figure, fmt, figs, names, higher_is_better, budget, check, ratio=ratio_of_medians):
+        """Each configuration as a figure, then the budget against the best of them."""
+        self.against_each(figure, fmt, figs, names, ratio)
+        measured = [n for n in names if figs.get(reference_name(n))]
+        if not measured:
+            self.add(figure + ", vs the best bare path", "—", fmt, figs.get("vantoro", {}), {}, ratio, budget, check)
+            return
+        pick = max if higher_is_better else min
+        best = pick(measured, key=lambda n: median(figs[reference_name(n)]))
+        self.add(figure + ", vs the best bare path", "best: bare " + best, fmt, figs.get("vantoro", {}),
+                 figs[reference_name(best)], ratio, budget, check)
+
+
+def reference_name(config):
+    return "reference, " + config
+
+
+def at_least(k):
+    return lambda v, r: median(v) >= k * median(r)
+
+
+def pairs_at_most(k):
+    return lambda v, r: pair_ratio(v, r) <= k
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", required=True)
     ap.add_argument("--smoke", action="store_true")
-    ap.add_argument("--runs", type=int, default=10, help="cold starts of each program per configuration")
-    ap.add_argument("--page-runs", type=int, default=3, help="busy, idle and throughput runs of each program")
-    ap.add_argument("--heavy-runs", type=int, default=10, help="heavy-page runs of each program")
-    ap.add_argument("--only", default="start,busy,throughput,paths,heavy,size,serve",
-                    help="comma-separated groups to run: start, busy, throughput, paths, heavy, size, serve")
-    ap.add_argument("--config", help="only this engine configuration")
+    ap.add_argument("--runs", type=int, default=10, help="cold and warm starts of each program and configuration")
+    # Fewer than five cannot resolve the 2-5 % budgets against this machine's spread.
+    ap.add_argument("--page-runs", type=int, default=5, help="busy, idle and throughput runs of each program")
+    ap.add_argument("--heavy-runs", type=int, default=10, help="heavy-page runs of each program and configuration")
+    ap.add_argument("--heavy-rows", type=int, default=250, help="rows of the heavy page's option chain")
+    ap.add_argument("--only", default="start,busy,throughput,heavy,size,serve",
+                    help="comma-separated groups to run: start, busy, throughput, heavy, size, serve")
+    ap.add_argument("--config", help="comma-separated configurations of the bare program (the shell's choice is "
+                                     "always measured)")
     ap.add_argument("--soak", type=int, metavar="MINUTES", help="only the soak: the heavy page for MINUTES")
     args = ap.parse_args()
     choice = shell_renderer_choice(args)
-    configs = dict(CONFIGS)
-    if choice["env"]:
-        configs = {"default": {}, "shell's choice": dict(choice["env"]), "software": CONFIGS["software"]}
-    software_gl = bool(choice["env"])
+    # The bare program configured as the shell configures itself.
+    matching_cfg = (dict(choice["env"]), ["--no-compositing"] if choice["compositing_off"] else [])
+    bare = dict(BARE)
+    matching = next((n for n, c in bare.items() if c == matching_cfg), None)
+    if not matching:
+        matching = "shell's choice"
+        bare[matching] = matching_cfg
+    groups = set(args.only.split(","))
+    unknown = groups - {"start", "busy", "throughput", "heavy", "size", "serve"}
+    if unknown:
+        ap.error("unknown group(s): " + ", ".join(sorted(unknown)))
+    if args.config:
+        wanted = args.config.split(",")
+        for name in wanted:
+            if name not in bare:
+                ap.error("configuration %r is not one of: %s" % (name, ", ".join(bare)))
+        bare = {n: c for n, c in bare.items() if n in wanted or n == matching}
     if args.smoke:
         args.runs, args.page_runs, args.heavy_runs, args.warmup = 1, 1, 1, 0
         args.settle, args.idle_seconds, args.busy_seconds, args.heavy_seconds = 0.3, 0.5, 0.5, 1
         args.rt_seconds, args.rt_warm = 0.1, 2
-        configs = {"default": {}}
-        paths = {}
+        bare = {n: c for n, c in bare.items() if n in ("default", matching)}
     else:
         args.warmup = 1
         args.settle, args.idle_seconds, args.busy_seconds, args.heavy_seconds = 2.0, 10.0, 10.0, 10
         args.rt_seconds, args.rt_warm = 1.5, 20
-        paths = PATHS
     args.load_timeout = 60
-    groups = set(args.only.split(","))
-    if args.config:
-        if args.config not in configs:
-            ap.error("configuration %r is not one of: %s" % (args.config, ", ".join(configs)))
-        configs = {args.config: configs[args.config]}
-    unknown = groups - {"start", "busy", "throughput", "paths", "heavy", "size", "serve"}
-    if unknown:
-        ap.error("unknown group(s): " + ", ".join(sorted(unknown)))
     if ("heavy" in groups or args.soak) and not os.path.exists(os.path.join(VENDOR, "node_modules", "echarts")):
         ap.error("the heavy page's library is missing: run through scripts/bench, which installs it")
 
     profile = tempfile.mkdtemp(prefix="vantoro-bench-")
-    vantoro = Program("vantoro", os.path.join(args.build, "bench", "vantoro_bench_shell"), profile)
-    reference = Program("reference", os.path.join(args.build, "bench", "vantoro_reference"), profile)
-    bench = Bench(args, [vantoro, reference])
-    rows = []  # (figure, config, fmt, {prog: [values]}, budget text, check(f) -> bool or None, ratio)
-
-    def ratio_of_medians(f):
-        v, r = f.get("vantoro"), f.get("reference")
-        return statistics.median(v) / statistics.median(r) if v and r and statistics.median(r) else None
-
-    def pair_ratio(f):
-        v, r = f.get("vantoro", []), f.get("reference", [])
-        pairs = [a / b for a, b in zip(v, r) if b]
-        return statistics.median(pairs) if pairs else None
-
-    def med(f, name):
-        return statistics.median(f[name]) if f.get(name) else None
+    args.profile = profile
+    shell_binary = os.path.join(args.build, "bench", "vantoro_bench_shell")
+    reference_binary = os.path.join(args.build, "bench", "vantoro_reference")
+    vantoro = Program("vantoro", shell_binary, profile)
+    references = {n: Program(reference_name(n), reference_binary, profile, env, argv)
+                  for n, (env, argv) in bare.items()}
+    everyone = [vantoro] + list(references.values())
+    names = list(references)
+    bench = Bench(args, everyone)
+    table = Table(args.smoke)
 
     if args.soak:
         args.idle_seconds = 10.0
-        samples, idle = soak(bench, args, {})
+        bench.programs = [vantoro, references["default"]]
+        samples, idle = soak(bench, args)
+        cpus = sorted(os.sched_getaffinity(0))
         print("Soak: %d minutes of the heavy page, both programs side by side, each in its own default. "
-              "Cores: %d.\n" % (args.soak, os.cpu_count()))
+              "Cores: %d.\n" % (args.soak, len(cpus)))
+        ref = samples[reference_name("default")]
         print("| minute | Vantoro UI (MiB) | Vantoro tree (MiB) | reference UI (MiB) | reference tree (MiB) |")
         print("|---|---|---|---|---|")
-        for (m, vu, vt), (_, ru, rt) in zip(samples["vantoro"], samples["reference"]):
+        for (m, vu, vt), (_, ru, rt) in zip(samples["vantoro"], ref):
             print("| %d | %.1f | %.1f | %.1f | %.1f |" % (m, vu, vt, ru, rt))
         base = min(2, args.soak)
         grow = {n: (v[-1][1] - v[base][1], v[-1][2] - v[base][2]) for n, v in samples.items()}
+        rgrow, ridle = grow[reference_name("default")], idle.get(reference_name("default"), -1)
         checks = [("UI process growth after minute %d (MiB)" % base, "%.1f" % grow["vantoro"][0],
-                   "%.1f" % grow["reference"][0], "≤ 2 MiB", grow["vantoro"][0] <= 2),
-                  ("tree growth after minute %d (MiB)" % base, "%.1f" % grow["vantoro"][1], "%.1f" % grow["reference"][1],
-                   "≤ ref + 5 MiB", grow["vantoro"][1] <= grow["reference"][1] + 5),
+                   "%.1f" % rgrow[0], "≤ 2 MiB", grow["vantoro"][0] <= 2),
+                  ("tree growth after minute %d (MiB)" % base, "%.1f" % grow["vantoro"][1], "%.1f" % rgrow[1],
+                   "≤ ref + 5 MiB", grow["vantoro"][1] <= rgrow[1] + 5),
                   ("idle CPU of the UI process after the soak (ms/s)", "%.2f" % idle.get("vantoro", -1),
-                   "%.2f" % idle.get("reference", -1), "≤ 1 ms/s", 0 <= idle.get("vantoro", -1) <= 1)]
+                   "%.2f" % ridle, "≤ 1 ms/s", 0 <= idle.get("vantoro", -1) <= 1)]
         print("\n| figure | Vantoro | reference | budget | |\n|---|---|---|---|---|")
         for fig, v, r, budget, ok in checks:
             print("| %s | %s | %s | %s | %s |" % (fig, v, r, budget, "ok" if ok else "MISSED"))
@@ -441,122 +530,90 @@ def main():
         shutil.rmtree(profile, ignore_errors=True)
         return 1 if bench.failures or not all(c[4] for c in checks) else 0
 
-    reference_best_busy = []  # the reference's busy-page medians in every path tried
-    shell_default_busy = None
-    cold_default = {}
-    for cname, cenv in configs.items():
-        if "start" in groups:
-            # Warm-up starts fill the profile and the page cache; they are not counted.
-            interleave(bench, args.warmup, lambda p, i: bench.start_run(p, cenv, False))
-            figs = interleave(bench, args.runs,
-                              lambda p, i: bench.start_run(p, cenv, i < args.page_runs))
-            if cname == "default" and software_gl:
-                # Where GL is software the shell's own default is to start in the cheap path.
-                rows.append(("cold start (ms)", cname, "%.0f", figs.get("cold_ms", {}),
-                             "≤ 0.65 × ref (median of pair ratios)", lambda f: pair_ratio(f) <= 0.65, pair_ratio))
-                cold_default = figs.get("pss_mib", {})
-                rows.append(("memory, PSS of the tree (MiB)", cname, "%.1f", figs.get("pss_mib", {}),
-                             "—", None, ratio_of_medians))
-            else:
-                rows.append(("cold start (ms)", cname, "%.0f", figs.get("cold_ms", {}), "≤ 1.05 × ref (median of pair ratios)",
-                             lambda f: pair_ratio(f) <= 1.05, pair_ratio))
-                rows.append(("memory, PSS of the tree (MiB)", cname, "%.1f", figs.get("pss_mib", {}), "≤ ref + 4 MiB",
-                             lambda f: statistics.median(f["vantoro"]) <= statistics.median(f["reference"]) + 4,
-                             ratio_of_medians))
-                if cname == "shell's choice" and cold_default.get("vantoro") and figs.get("pss_mib", {}).get("reference"):
-                    # The shell's own default against the bare program in the same path.
-                    rows.append(("memory, PSS of the tree (MiB), shell's default vs matching bare", "default",
-                                 "%.1f", {"vantoro": cold_default["vantoro"], "reference": figs["pss_mib"]["reference"]},
-                                 "≤ ref + 4 MiB",
-                                 lambda f: statistics.median(f["vantoro"]) <= statistics.median(f["reference"]) + 4,
-                                 ratio_of_medians))
-            rows.append(("start-up work, main → loop (ms)", cname, "%.2f", figs.get("startup_ms", {}), "≤ 5 ms",
-                         lambda f: statistics.median(f["vantoro"]) <= 5, ratio_of_medians))
-            rows.append(("context thread wait beyond the build (ms)", cname, "%.2f", figs.get("context_extra_ms", {}),
-                         "≤ 0.5 ms", lambda f: statistics.median(f["vantoro"]) <= 0.5, None))
-            rows.append(("idle CPU of the UI process (ms/s)", cname, "%.2f", figs.get("idle_ms_per_s", {}), "≤ 1 ms/s",
-                         lambda f: statistics.median(f["vantoro"]) <= 1.0, ratio_of_medians))
+    software_gl = bool(choice["env"]) or choice["compositing_off"]
+    if "start" in groups:
+        cold = interleave(everyone, args.runs, lambda p, i: bench.cold_start(p))
+        table.against_best("cold start, empty home (ms)", "%.0f", cold.get("cold_ms", {}), names, False,
+                           "≤ 1.02 × ref (median of pair ratios)", pairs_at_most(1.02), pair_ratio)
+        # Warm-up starts fill each program's home and the page cache; they are not counted.
+        interleave(everyone, args.warmup, lambda p, i: bench.warm_start(p, False))
+        warm = interleave(everyone, args.runs, lambda p, i: bench.warm_start(p, i < args.page_runs))
+        table.against_best("warm start, the home kept (ms)", "%.0f", warm.get("warm_ms", {}), names, False,
+                           "≤ 1.02 × ref (median of pair ratios)", pairs_at_most(1.02), pair_ratio)
+        table.against_best("memory, PSS of the tree (MiB)", "%.1f", warm.get("pss_mib", {}), names, False,
+                           "≤ ref + 4 MiB", lambda v, r: median(v) <= median(r) + 4)
+        for fig, label, fmt, budget, limit in (
+                ("startup_ms", "start-up work, main → loop (ms)", "%.2f", "≤ 5 ms", 5),
+                ("context_extra_ms", "context thread wait beyond the build (ms)", "%.2f", "≤ 0.5 ms", 0.5),
+                ("idle_ms_per_s", "idle CPU of the UI process (ms/s)", "%.2f", "≤ 1 ms/s", 1.0)):
+            table.against_each(label, fmt, warm.get(fig, {}), [matching], budget=budget,
+                               check=lambda v, r, limit=limit: median(v) <= limit)
 
-        if "busy" in groups:
-            busy = interleave(bench, args.page_runs, lambda p, i: bench.page_run(
-                p, cenv, "busy", args.busy_seconds + 30, seconds=args.busy_seconds))
-            f = busy.get("busy_fps", {})
-            if f.get("reference"):
-                reference_best_busy.append(statistics.median(f["reference"]))
-            if cname == "default":
-                shell_default_busy = f
-            # The 50 fps floor holds where a render node exists; software GL cannot reach it.
-            floor = 0 if software_gl else 50
-            rows.append(("busy page (fps)", cname, "%.1f", f, "≥ ref" + (", ≥ 50" if floor else ""),
-                         lambda f, floor=floor: statistics.median(f["vantoro"]) >= max(floor, 0.97 * statistics.median(f["reference"])),
-                         ratio_of_medians))
-            rows.append(("busy page, frames > 50 ms", cname, "%.0f", busy.get("busy_long", {}), "—", None, None))
+    if "busy" in groups:
+        busy = interleave(everyone, args.page_runs, lambda p, i: bench.page_run(
+            p, "busy", args.busy_seconds + 30, seconds=args.busy_seconds))
+        # The 50 fps floor holds where a render node exists; software GL cannot reach it.
+        floor = 0 if software_gl else 50
+        table.against_best("busy page (fps)", "%.1f", busy.get("busy_fps", {}), names, True,
+                           "≥ 0.98 × ref" + (", ≥ 50" if floor else ""),
+                           lambda v, r: median(v) >= max(floor, 0.98 * median(r)))
+        table.against_each("busy page, frames > 50 ms", "%.0f", busy.get("busy_long", {}), names, ratio=None)
 
-        if "throughput" in groups:
-            def throughput(p, i, path):
-                return bench.page_run(p, cenv, "throughput", 90, path=path,
-                                      seconds=args.rt_seconds, warm=args.rt_warm, settle=args.settle)
-            tp = interleave(bench, args.page_runs, lambda p, i: dict(throughput(p, i, "scheme"), **throughput(p, i, "message")))
-            for key, label in (("bridge_scheme_seq", "bridge, scheme path, sequential (/s)"),
-                               ("bridge_scheme_64", "bridge, scheme path, 64 in flight (/s)"),
-                               ("bridge_message_seq", "bridge, message path, sequential (/s)"),
-                               ("bridge_message_64", "bridge, message path, 64 in flight (/s)"),
-                               ("app_seq", "app scheme fetches, sequential (/s)"),
-                               ("app_64", "app scheme fetches, 64 in flight (/s)")):
-                same_work = {"vantoro": tp.get(key, {}).get("vantoro", []),
-                             "reference": tp.get("work_" + key, {}).get("reference", [])}
-                rows.append((label + ", vs the same work", cname, "%.0f", same_work, "≥ 0.95 × ref",
-                             lambda f: ratio_of_medians(f) >= 0.95, ratio_of_medians))
-                rows.append((label + ", vs a bare echo", cname, "%.0f", tp.get(key, {}), "—", None, ratio_of_medians))
-                if key.startswith("bridge_"):
-                    paged = {"vantoro": tp.get(key, {}).get("vantoro", []),
-                             "reference": tp.get("paged_" + key, {}).get("reference", [])}
-                    rows.append((label + ", vs the same work behind the bridge's page script", cname, "%.0f",
-                                 paged, "—", None, ratio_of_medians))
+    if "throughput" in groups:
+        # Not a renderer figure: against the bare program drawing as the shell does.
+        pair = [vantoro, references[matching]]
 
-        if "heavy" in groups:
-            heavy = interleave(bench, args.heavy_runs, lambda p, i: bench.page_run(
-                p, cenv, "heavy", args.heavy_seconds + 60, seconds=args.heavy_seconds))
-            for key, label, fmt in (("heavy_dcl_ms", "heavy page, navigation start → DOMContentLoaded (ms)", "%.0f"),
-                                    ("heavy_first_frame_ms", "heavy page, navigation start → first frame (ms)", "%.0f"),
-                                    ("heavy_tick_ms", "heavy page, script time per 250 ms tick (ms)", "%.1f")):
-                rows.append((label, cname, fmt, heavy.get(key, {}), "≤ 1.02 × ref (median of pair ratios)",
-                             lambda f: pair_ratio(f) <= 1.02, pair_ratio))
-            rows.append(("heavy page (fps)", cname, "%.1f", heavy.get("heavy_fps", {}), "≥ ref",
-                         lambda f: statistics.median(f["vantoro"]) >= 0.97 * statistics.median(f["reference"]),
-                         ratio_of_medians))
-            rows.append(("heavy page, frame gaps > 50 ms", cname, "%.0f", heavy.get("heavy_long", {}), "—", None, None))
-            rows.append(("heavy page, 95th-percentile frame gap (ms)", cname, "%.0f", heavy.get("heavy_gap_p95_ms", {}),
-                         "—", None, ratio_of_medians))
+        def throughput(p, path):
+            return bench.page_run(p, "throughput", 90, path=path,
+                                  seconds=args.rt_seconds, warm=args.rt_warm, settle=args.settle)
+        tp = interleave(pair, args.page_runs, lambda p, i: dict(throughput(p, "scheme"), **throughput(p, "message")))
+        ref = reference_name(matching)
+        for key, label in (("bridge_scheme_seq", "bridge, scheme path, sequential (/s)"),
+                           ("bridge_scheme_64", "bridge, scheme path, 64 in flight (/s)"),
+                           ("bridge_message_seq", "bridge, message path, sequential (/s)"),
+                           ("bridge_message_64", "bridge, message path, 64 in flight (/s)"),
+                           ("app_seq", "app scheme fetches, sequential (/s)"),
+                           ("app_64", "app scheme fetches, 64 in flight (/s)")):
+            v = tp.get(key, {}).get("vantoro", {})
+            bridge = key.startswith("bridge_")
+            if bridge:
+                # The reference speaks the bridge's own page protocol over the same work.
+                table.add(label + ", vs the same work behind the bridge's page script", "bare " + matching, "%.0f",
+                          v, tp.get("paged_" + key, {}).get(ref, {}), budget="≥ 0.95 × ref", check=at_least(0.95))
+            table.add(label + ", vs the same work", "bare " + matching, "%.0f", v,
+                      tp.get("work_" + key, {}).get(ref, {}),
+                      budget="—" if bridge else "≥ 0.95 × ref", check=None if bridge else at_least(0.95))
+            table.add(label + ", vs a bare echo", "bare " + matching, "%.0f", v, tp.get(key, {}).get(ref, {}))
 
-    for pname, penv in (paths if "paths" in groups else {}).items():
-        busy = interleave(bench, args.page_runs, lambda p, i: bench.page_run(
-            p, penv, "busy", args.busy_seconds + 30, seconds=args.busy_seconds))
-        f = busy.get("busy_fps", {})
-        if f.get("reference"):
-            reference_best_busy.append(statistics.median(f["reference"]))
-        rows.append(("busy page (fps)", pname, "%.1f", f, "≥ ref",
-                     lambda f: statistics.median(f["vantoro"]) >= 0.97 * statistics.median(f["reference"]),
-                     ratio_of_medians))
-        rows.append(("busy page, frames > 50 ms", pname, "%.0f", busy.get("busy_long", {}), "—", None, None))
-
-    if software_gl and shell_default_busy and shell_default_busy.get("vantoro") and len(reference_best_busy) > 1:
-        best = max(reference_best_busy)
-        rows.append(("busy page (fps), shell's default vs the reference's best path", "default", "%.1f",
-                     {"vantoro": shell_default_busy["vantoro"], "reference": [best]}, "≥ ref's best",
-                     lambda f: statistics.median(f["vantoro"]) >= 0.97 * f["reference"][0], ratio_of_medians))
+    if "heavy" in groups:
+        heavy = interleave(everyone, args.heavy_runs, lambda p, i: bench.page_run(
+            p, "heavy", args.heavy_seconds + 60, seconds=args.heavy_seconds, rows=args.heavy_rows))
+        table.against_best("heavy page (fps)", "%.1f", heavy.get("heavy_fps", {}), names, True,
+                           "≥ 0.98 × ref", at_least(0.98))
+        table.against_best("heavy page, navigation start → DOMContentLoaded (ms)", "%.0f",
+                           heavy.get("heavy_dcl_ms", {}), names, False,
+                           "≤ 1.02 × ref (median of pair ratios)", pairs_at_most(1.02), pair_ratio)
+        # Against the bare program drawing as the shell does: the same path's work.
+        for key, label, fmt in (("heavy_first_frame_ms", "heavy page, navigation start → first frame (ms)", "%.0f"),
+                                ("heavy_tick_ms", "heavy page, script time per 250 ms tick (ms)", "%.1f")):
+            table.against_each(label, fmt, heavy.get(key, {}), [matching], pair_ratio,
+                               "≤ 1.02 × ref (median of pair ratios)", pairs_at_most(1.02))
+            table.against_each(label, fmt, heavy.get(key, {}), [n for n in names if n != matching], pair_ratio)
+        table.against_each("heavy page, frame gaps > 50 ms", "%.0f", heavy.get("heavy_long", {}), names, ratio=None)
+        table.against_each("heavy page, median frame gap (ms)", "%.0f", heavy.get("heavy_gap_p50_ms", {}), names)
+        table.against_each("heavy page, 95th-percentile frame gap (ms)", "%.0f", heavy.get("heavy_gap_p95_ms", {}),
+                           names)
 
     # Size of what ships, stripped.
     if "size" in groups:
         sizes = {}
-        for name, path in (("vantoro", os.path.join(args.build, "vantoro")), ("reference", reference.binary)):
+        for name, path in (("vantoro", os.path.join(args.build, "vantoro")), ("reference", reference_binary)):
             stripped = os.path.join(profile, name + ".stripped")
             subprocess.run(["strip", "--strip-all", "-o", stripped, path], check=True)
-            sizes[name] = [os.path.getsize(stripped) / MiB]
-        rows.append(("stripped executable (MiB)", "—", "%.2f", sizes, "≤ 2 MiB",
-                     lambda f: f["vantoro"][0] <= 2.0, ratio_of_medians))
+            sizes[name] = {0: os.path.getsize(stripped) / MiB}
+        table.add("stripped executable (MiB)", "—", "%.2f", sizes["vantoro"], sizes["reference"], budget="≤ 2 MiB",
+                  check=lambda v, r: v[0] <= 2.0)
 
-    # In-process cost of serving one app-scheme request and of refusing one bridge call.
     # In-process cost of serving one app-scheme request and of refusing one bridge call.
     for program, label, limit in (("app_scheme_bench", "serve one request in-process", 15),
                                   ("bridge_bench", "refuse one bridge call in-process", 5)):
@@ -573,43 +630,47 @@ def main():
             value = b["cpu_time"] * {"ns": 1e-3, "us": 1, "ms": 1e3}[b["time_unit"]]
             # The trip through the task pool is the hop's cost, not serving's: a figure only.
             budgeted = "TaskPool" not in b["name"]
-            rows.append(("%s, %s (µs)" % (label, b["name"]), "—", "%.2f", {"vantoro": [value]},
-                         "≤ %d µs" % limit if budgeted else "—",
-                         (lambda f, limit=limit: f["vantoro"][0] <= limit) if budgeted else None, None))
+            table.add("%s, %s (µs)" % (label, b["name"]), "—", "%.2f", {0: value}, {}, None,
+                      "≤ %d µs" % limit if budgeted else "—",
+                      (lambda v, r, limit=limit: v[0] <= limit) if budgeted else None)
+
+    # Every figure is the product's only if the shell's web view is the product's size.
+    for name, sizes in bench.view_sizes.items():
+        if sizes != {"1280x800"}:
+            bench.failures.append("%s: the web view was %s, not 1280x800" % (name, ", ".join(map(str, sorted(sizes)))))
 
     # --- print -----------------------------------------------------------------------
-    cores = os.cpu_count()
-    print("Cores: %d. Medians with (min–max); %d cold starts, %d page runs and %d heavy-page runs of each program per "
-          "configuration, interleaved.%s" % (cores, args.runs, args.page_runs, args.heavy_runs,
-                                               " Smoke run: counts are tiny, budgets not checked." if args.smoke else ""))
-    print("The shell's renderer choice here: %s (facts gathered in %.2f ms; the GL probe, were it run, %.1f ms: %s).\n" % (
-        " ".join("%s=%s" % tuple(kv) for kv in choice["env"]) or "nothing", choice["choice_ms"], choice["probe_ms"],
-        choice["probe"] or "no GL"))
-    print("| figure | configuration | Vantoro | reference | ratio | budget | |")
+    cpus = sorted(os.sched_getaffinity(0))
+    print("Cores: %d (%s). Medians with (min–max); %d cold and %d warm starts, %d page runs and %d heavy-page runs "
+          "of each program per configuration (%d rows in the heavy page's chain), the order rotated every round.%s" % (
+              len(cpus), ",".join(map(str, cpus)), args.runs, args.runs, args.page_runs, args.heavy_runs,
+              args.heavy_rows,
+              " Smoke run: counts are tiny, budgets not checked." if args.smoke else ""))
+    print("The shell's renderer choice here: %s%s (facts gathered in %.2f ms; the GL probe, were it run, %.1f ms: %s)."
+          % (" ".join("%s=%s" % tuple(kv) for kv in choice["env"]) or "no variable",
+             ", the engine non-composited" if choice["compositing_off"] else "", choice["choice_ms"],
+             choice["probe_ms"], choice["probe"] or "no GL"))
+    if bench.view_sizes:
+        print("Web views: %s." % "; ".join("%s %s" % (n, ", ".join(map(str, sorted(s))))
+                                          for n, s in bench.view_sizes.items()))
+    print("Bare configurations: %s; \"%s\" draws as the shell does.\n" % (
+        "; ".join("%s = %s" % (n, " ".join(["%s=%s" % kv for kv in env.items()] + argv) or "nothing set")
+                  for n, (env, argv) in bare.items()), matching))
+    print("| figure | against | Vantoro | reference | ratio | budget | |")
     print("|---|---|---|---|---|---|---|")
-    missed, missing = [], []
-    for fig, cname, fmt, f, budget, check, ratio in rows:
-        if not f.get("vantoro"):
-            missing.append("%s [%s]" % (fig, cname))
-        r = ratio(f) if ratio and f.get("vantoro") and f.get("reference") else None
-        verdict = ""
-        if not args.smoke and check and f.get("vantoro") and (f.get("reference") or "ref" not in budget):
-            ok = check(f)
-            verdict = "ok" if ok else "MISSED"
-            if not ok:
-                missed.append("%s [%s]" % (fig, cname))
+    for fig, cname, fmt, v, r, shown, budget, verdict in table.rows:
         print("| %s | %s | %s | %s | %s | %s | %s |" % (
-            fig, cname, summary(f.get("vantoro", []), fmt), summary(f.get("reference", []), fmt),
-            "%.2f" % r if r is not None else "—", budget, verdict))
+            fig, cname, summary(list(v.values()), fmt), summary(list(r.values()), fmt),
+            "%.2f" % shown if shown is not None else "—", budget, verdict))
     for line in bench.failures:
         print("\nfailed: " + line, file=sys.stderr)
-    for m in missing:
+    for m in table.missing:
         print("no figure: " + m, file=sys.stderr)
-    for m in missed:
+    for m in table.missed:
         print("missed its budget: " + m, file=sys.stderr)
     bench.server.shutdown()
     shutil.rmtree(profile, ignore_errors=True)
-    return 1 if missing or missed or bench.failures else 0
+    return 1 if table.missing or table.missed or bench.failures else 0
 
 
 if __name__ == "__main__":

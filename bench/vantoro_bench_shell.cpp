@@ -4,8 +4,9 @@
 //   vantoro_bench_shell [--timing] URL
 //   vantoro_bench_shell --renderer
 // --renderer prints, as one JSON object, the renderer environment the shell picks on this
-// machine, how long gathering the facts took, and what the GL renderer probe (which the
-// shell runs only where a render node exists) finds and costs when run here regardless.
+// machine, whether it turns the engine's compositing off, how long gathering the facts
+// took, and what the GL renderer probe (which the shell runs only where a render node
+// exists) finds and costs when run here regardless.
 // With --timing one line goes to standard error when the event loop is about to be
 // entered: "vantoro-timing: startup_us=N context_build_us=N context_wait_us=N" (the
 // time since main, the time building the context took, and the time main waited for
@@ -86,14 +87,15 @@ std::optional<std::string> probe_gl_renderer() {
 
 int print_renderer_choice() {
     const Clock::time_point t0 = Clock::now();
-    const auto env = vantoro::gtk::renderer_choice();
+    const vantoro::RendererChoice choice = vantoro::gtk::renderer_choice();
     const long long choice_us = micros_since(t0);
     const Clock::time_point t1 = Clock::now();
     const auto probe = probe_gl_renderer();
     const long long probe_us = micros_since(t1);
     nlohmann::json pairs = nlohmann::json::array();
-    for (const auto& [name, value] : env) pairs.push_back({name, value});
+    for (const auto& [name, value] : choice.environment) pairs.push_back({name, value});
     const nlohmann::json out{{"env", pairs},
+                             {"compositing_off", choice.compositing_off},
                              {"choice_ms", choice_us / 1000.0},
                              {"probe_ms", probe_us / 1000.0},
                              {"probe", probe ? nlohmann::json(*probe) : nlohmann::json()}};

@@ -13,9 +13,10 @@
 //   window.webkit.messageHandlers.work.postMessage(json)   parses {id, cmd, payload} and
 //                                 calls window.__echo({id, error}) with the refusal
 //
-//   reference [--timing] URL
+//   reference [--timing] [--no-compositing] URL
 // With --timing, "reference-timing: startup_us=N" goes to standard error when the
-// event loop is entered.
+// event loop is entered. --no-compositing sets the web view's hardware acceleration
+// policy to never, the engine's public switch for its non-composited mode.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -28,6 +29,7 @@
 #include "reference_blob.h"
 
 static const char* start_url;
+static gboolean no_compositing;
 static gint64 main_start_us;
 
 static gint64 now_us(void) {
@@ -232,6 +234,9 @@ static void on_activate(GtkApplication* app, gpointer user_data) {
     webkit_user_content_manager_register_script_message_handler(content, "work", NULL);
     g_signal_connect(content, "script-message-received::work", G_CALLBACK(on_work_message), webview);
     json_context = jsc_context_new();
+    if (no_compositing)
+        webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(webview)),
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     g_object_unref(content);
     g_object_unref(context);
 
@@ -245,10 +250,11 @@ int main(int argc, char** argv) {
     gboolean timing = FALSE;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--timing") == 0) timing = TRUE;
+        else if (strcmp(argv[i], "--no-compositing") == 0) no_compositing = TRUE;
         else start_url = argv[i];
     }
     if (!start_url) {
-        fprintf(stderr, "usage: reference [--timing] URL\n");
+        fprintf(stderr, "usage: reference [--timing] [--no-compositing] URL\n");
         return 2;
     }
     GtkApplication* app = gtk_application_new("org.example.reference", G_APPLICATION_DEFAULT_FLAGS);

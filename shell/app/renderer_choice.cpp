@@ -1,9 +1,17 @@
 #include "shell/app/renderer_choice.h"
 
+#include <array>
+
 #include "support/ascii.h"
 
 namespace vantoro {
 namespace {
+
+constexpr std::array<const char*, 3> kEngineRendering = {
+    "WEBKIT_DISABLE_COMPOSITING_MODE",
+    "WEBKIT_FORCE_COMPOSITING_MODE",
+    "WEBKIT_DISABLE_DMABUF_RENDERER",
+};
 
 // Mesa's reading of a boolean variable.
 bool mesa_true(std::string_view value) {
@@ -13,6 +21,8 @@ bool mesa_true(std::string_view value) {
 }
 
 }  // namespace
+
+std::span<const char* const> engine_rendering_variables() { return kEngineRendering; }
 
 bool is_software_gl_renderer(std::string_view renderer) {
     for (std::string_view name : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
@@ -25,15 +35,21 @@ bool gl_is_software(const GraphicsFacts& facts) {
            (facts.gallium_driver && is_software_gl_renderer(*facts.gallium_driver));
 }
 
-std::vector<std::pair<std::string, std::string>> renderer_environment(const GraphicsFacts& facts) {
-    // Hardware GL keeps the toolkit's own default, and the user's choice stands.
-    if (!gl_is_software(facts) || facts.gsk_setting) return {};
+RendererChoice choose_renderer(const GraphicsFacts& facts) {
+    // Hardware GL keeps the toolkit's and the engine's defaults.
+    if (!gl_is_software(facts)) return {};
+    RendererChoice choice;
     // GTK's GL renderer on a software rasteriser costs about half a second of start-up and
     // ~100 MiB in the UI process, and draws the window no faster than cairo does.
-    // The engine's paths are left alone: WebKit's accelerated compositing stays on, since
-    // without it CSS 3D transforms are drawn flattened (tests/engine/renderer_engine_test.cpp),
-    // and on X11 the shared-memory path is that same non-composited mode.
-    return {{kGskRendererVariable, "cairo"}};
+    if (!facts.gsk_setting) choice.environment.emplace_back(kGskRendererVariable, "cairo");
+    // The engine's accelerated compositing on a software rasteriser draws a live page at
+    // a half to a fifth of its non-composited rate (bench/RESULTS.md). The price: CSS 3D
+    // transforms are drawn flattened; WebGL still renders (tests/engine/renderer_engine_test.cpp).
+    // The web view's acceleration policy is the engine's public switch for it, as fast as
+    // its environment variables and its shared-memory path, and not inherited by programs
+    // the shell starts.
+    choice.compositing_off = !facts.engine_setting;
+    return choice;
 }
 
 }  // namespace vantoro

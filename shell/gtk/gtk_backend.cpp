@@ -38,7 +38,7 @@ WebViewHost* GtkBackend::host(WindowId id) {
 
 Result<void> GtkBackend::construct(Shell& shell) {
     shell_ = &shell;
-    apply_renderer_choice();
+    renderer_ = apply_renderer_choice();
     GApplicationFlags flags = G_APPLICATION_HANDLES_OPEN;
     if (options_.non_unique) flags = GApplicationFlags(flags | G_APPLICATION_NON_UNIQUE);
     const DesktopIdentity identity = desktop_identity(shell.context);
@@ -327,6 +327,7 @@ Result<WindowId> GtkBackend::create_window(const WindowPlan& plan) {
     webkit_settings_set_enable_tabs_to_links(settings, TRUE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    apply_renderer_choice(renderer_, settings);
 
     GtkWidget* webview = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "network-session",
                                                  session, "user-content-manager", content, "settings", settings,

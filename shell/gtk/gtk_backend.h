@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include "shell/app/renderer_choice.h"
 #include "shell/gtk/gtk_webview_host.h"
 #include "shell/app/startup.h"
 
@@ -57,6 +58,7 @@ private:
     void launch();
 
     GtkOptions options_;
+    RendererChoice renderer_;
     Shell* shell_ = nullptr;
     GtkApplication* app_ = nullptr;
     std::map<WindowId, std::unique_ptr<Window>> windows_;

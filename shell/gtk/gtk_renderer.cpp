@@ -3,7 +3,6 @@
 #include <glib.h>
 
 #include "shell/app/engine_environment.h"
-#include "shell/app/renderer_choice.h"
 
 namespace vantoro::gtk {
 namespace {
@@ -20,18 +19,27 @@ bool has_render_node() {
 
 }  // namespace
 
-std::vector<std::pair<std::string, std::string>> renderer_choice() {
+RendererChoice renderer_choice() {
     GraphicsFacts facts;
     facts.gpu_render_node = has_render_node();
     if (const gchar* own = g_getenv(kGskRendererVariable)) facts.gsk_setting = own;
     if (const gchar* own = g_getenv("LIBGL_ALWAYS_SOFTWARE")) facts.libgl_always_software = own;
     if (const gchar* own = g_getenv("GALLIUM_DRIVER")) facts.gallium_driver = own;
-    return renderer_environment(facts);
+    for (const char* name : engine_rendering_variables())
+        if (g_getenv(name)) facts.engine_setting = true;
+    return choose_renderer(facts);
 }
 
-void apply_renderer_choice() {
-    for (const auto& [name, value] : renderer_choice()) g_setenv(name.c_str(), value.c_str(), TRUE);
+RendererChoice apply_renderer_choice() {
+    RendererChoice choice = renderer_choice();
+    for (const auto& [name, value] : choice.environment) g_setenv(name.c_str(), value.c_str(), TRUE);
     for (const char* name : page_exposing_engine_variables()) g_unsetenv(name);
+    return choice;
+}
+
+void apply_renderer_choice(const RendererChoice& choice, WebKitSettings* settings) {
+    if (choice.compositing_off)
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 
 }  // namespace vantoro::gtk

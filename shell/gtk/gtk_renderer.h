@@ -1,13 +1,16 @@
 #pragma once
-// Applies the shell's renderer choice; must run before GTK opens the display.
-#include <string>
-#include <utility>
-#include <vector>
+// Applies the shell's renderer choice: the environment before GTK opens the display, the
+// engine's part to every web view's settings.
+#include <webkit/webkit.h>
+
+#include "shell/app/renderer_choice.h"
 
 namespace vantoro::gtk {
 
-// The environment the core picks for this machine, from the facts gathered here.
-std::vector<std::pair<std::string, std::string>> renderer_choice();
-void apply_renderer_choice();
+// The choice the core makes for this machine, from the facts gathered here.
+RendererChoice renderer_choice();
+// Sets the choice's environment; the web views then take the returned choice.
+RendererChoice apply_renderer_choice();
+void apply_renderer_choice(const RendererChoice& choice, WebKitSettings* settings);
 
 }  // namespace vantoro::gtk

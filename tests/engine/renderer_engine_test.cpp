@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/gtk/gtk_renderer.h"
 #include "tests/engine/harness.h"
 
 namespace vantoro::test {
@@ -56,17 +57,20 @@ std::vector<Pixel> drawn_pixels(Engine& e, const std::vector<std::pair<int, int>
     return out;
 }
 
-// WebGL draws in every configuration; CSS 3D transforms only where WebKit composites, which
-// is why the shell never turns compositing off (shell/app/renderer_choice.cpp).
+// WebGL draws in every configuration; CSS 3D transforms only where WebKit composites. Where
+// GL can only be software the shell turns compositing off and draws them flattened
+// (shell/app/renderer_choice.cpp), unless the user chose the engine's path.
 TEST(Renderer, webgl_renders_everywhere_and_3d_transforms_wherever_the_engine_composites) {
     struct Case {
         const char* name;
         std::vector<std::pair<std::string, std::string>> env;
         bool composited;
     };
+    const bool shell_composites = !gtk::renderer_choice().compositing_off;
     const Case cases[] = {
-        {"the shell's own choice", {}, true},
-        {"GL renderer", {{"GSK_RENDERER", "gl"}}, true},
+        {"the shell's own choice", {}, shell_composites},
+        {"GL renderer", {{"GSK_RENDERER", "gl"}}, shell_composites},
+        {"the user's own engine switch", {{"WEBKIT_FORCE_COMPOSITING_MODE", "1"}}, true},
         {"compositing off", {{"GSK_RENDERER", "cairo"}, {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}}, false},
         // On X11 the shared-memory path is the non-composited mode.
         {"shared-memory path", {{"GSK_RENDERER", "cairo"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}}, false},

@@ -27,7 +27,7 @@ TEST(EngineEnvironment, nothing_the_shell_sets_itself_is_removed) {
     const GraphicsFacts facts[] = {software, gpu, own_choice};
     const std::set<std::string> names = removed();
     for (const GraphicsFacts& f : facts)
-        for (const auto& [name, value] : renderer_environment(f)) EXPECT_FALSE(names.count(name)) << name;
+        for (const auto& [name, value] : choose_renderer(f).environment) EXPECT_FALSE(names.count(name)) << name;
     EXPECT_FALSE(names.count(kGskRendererVariable));
 }
 

@@ -7,29 +7,39 @@ namespace {
 
 using Env = std::vector<std::pair<std::string, std::string>>;
 
-TEST(RendererChoice, cairo_only_where_gl_can_only_be_software_and_the_user_picked_nothing) {
+// Where GL can only be software: GTK's cairo renderer and the engine non-composited, each
+// unless the user chose for that side; hardware GL keeps both defaults.
+TEST(RendererChoice, the_cheap_path_only_where_gl_can_only_be_software_and_each_side_as_the_user_set_it) {
     struct Case {
         const char* name;
         GraphicsFacts facts;
-        Env expected;
+        RendererChoice expected;
     };
     const Env cairo = {{"GSK_RENDERER", "cairo"}};
     const auto none = std::nullopt;
+    const RendererChoice cheap{cairo, true}, unchanged{};
     const Case cases[] = {
-        {"no render node", {false, none, none, none}, cairo},
-        {"no render node, user picked GL", {false, "gl", none, none}, {}},
-        {"no render node, user set it empty", {false, "", none, none}, {}},
-        {"render node", {true, none, none, none}, {}},
-        {"render node, Mesa told to use software", {true, none, "1", none}, cairo},
-        {"render node, Mesa told so in words", {true, none, "TRUE", none}, cairo},
-        {"render node, software switch off", {true, none, "0", none}, {}},
-        {"render node, software switch empty", {true, none, "", none}, {}},
-        {"render node, llvmpipe driver", {true, none, none, "llvmpipe"}, cairo},
-        {"render node, softpipe driver", {true, none, none, "softpipe"}, cairo},
-        {"render node, a hardware driver", {true, none, none, "radeonsi"}, {}},
-        {"render node, software, user picked GL", {true, "ngl", "1", "llvmpipe"}, {}},
+        {"no render node", {false, none, none, none, false}, cheap},
+        {"no render node, user picked GL", {false, "gl", none, none, false}, {{}, true}},
+        {"no render node, user set it empty", {false, "", none, none, false}, {{}, true}},
+        {"no render node, user set an engine switch", {false, none, none, none, true}, {cairo, false}},
+        {"no render node, user set both", {false, "gl", none, none, true}, unchanged},
+        {"render node", {true, none, none, none, false}, unchanged},
+        {"render node, user set an engine switch", {true, none, none, none, true}, unchanged},
+        {"render node, Mesa told to use software", {true, none, "1", none, false}, cheap},
+        {"render node, Mesa told so in words", {true, none, "TRUE", none, false}, cheap},
+        {"render node, software switch off", {true, none, "0", none, false}, unchanged},
+        {"render node, software switch empty", {true, none, "", none, false}, unchanged},
+        {"render node, llvmpipe driver", {true, none, none, "llvmpipe", false}, cheap},
+        {"render node, softpipe driver", {true, none, none, "softpipe", false}, cheap},
+        {"render node, a hardware driver", {true, none, none, "radeonsi", false}, unchanged},
+        {"render node, software, user picked GL", {true, "ngl", "1", "llvmpipe", false}, {{}, true}},
     };
-    for (const Case& c : cases) EXPECT_EQ(renderer_environment(c.facts), c.expected) << c.name;
+    for (const Case& c : cases) {
+        const RendererChoice got = choose_renderer(c.facts);
+        EXPECT_EQ(got.environment, c.expected.environment) << c.name;
+        EXPECT_EQ(got.compositing_off, c.expected.compositing_off) << c.name;
+    }
 }
 
 TEST(RendererChoice, software_renderer_names) {
