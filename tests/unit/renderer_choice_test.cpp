@@ -15,13 +15,13 @@ TEST(RendererChoice, the_cheap_path_only_where_gl_can_only_be_software_and_each_
         GraphicsFacts facts;
         RendererChoice expected;
     };
-    const Env cairo = {{"GSK_RENDERER", "cairo"}};
+    const Env cairo = {{"GSK_RENDERER", "cairo"}}, shared_memory = {{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}};
     const auto none = std::nullopt;
-    const RendererChoice cheap{cairo, true}, unchanged{};
+    const RendererChoice cheap{{cairo[0], shared_memory[0]}, true}, engine_only{shared_memory, true}, unchanged{};
     const Case cases[] = {
         {"no render node", {false, none, none, none, false}, cheap},
-        {"no render node, user picked GL", {false, "gl", none, none, false}, {{}, true}},
-        {"no render node, user set it empty", {false, "", none, none, false}, {{}, true}},
+        {"no render node, user picked GL", {false, "gl", none, none, false}, engine_only},
+        {"no render node, user set it empty", {false, "", none, none, false}, engine_only},
         {"no render node, user set an engine switch", {false, none, none, none, true}, {cairo, false}},
         {"no render node, user set both", {false, "gl", none, none, true}, unchanged},
         {"render node", {true, none, none, none, false}, unchanged},
@@ -33,7 +33,7 @@ TEST(RendererChoice, the_cheap_path_only_where_gl_can_only_be_software_and_each_
         {"render node, llvmpipe driver", {true, none, none, "llvmpipe", false}, cheap},
         {"render node, softpipe driver", {true, none, none, "softpipe", false}, cheap},
         {"render node, a hardware driver", {true, none, none, "radeonsi", false}, unchanged},
-        {"render node, software, user picked GL", {true, "ngl", "1", "llvmpipe", false}, {{}, true}},
+        {"render node, software, user picked GL", {true, "ngl", "1", "llvmpipe", false}, engine_only},
     };
     for (const Case& c : cases) {
         const RendererChoice got = choose_renderer(c.facts);
