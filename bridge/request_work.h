@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,8 +26,24 @@ inline constexpr std::size_t kMessageReadChunk = 256 * 1024;
 bool parse_off_main(std::size_t input_bytes);
 
 // The bytes of an input read in pieces, and the pieces joined, each freed as it is copied.
-std::size_t total_size(const std::vector<std::string>& pieces);
-std::string join_pieces(std::vector<std::string>& pieces);
+// A piece is any type that views as its bytes and frees them when reset to Piece{}.
+template <class Piece>
+std::size_t total_size(const std::vector<Piece>& pieces) {
+    std::size_t size = 0;
+    for (const Piece& piece : pieces) size += std::string_view(piece).size();
+    return size;
+}
+
+template <class Piece>
+std::string join_pieces(std::vector<Piece>& pieces) {
+    std::string out;
+    out.reserve(total_size(pieces));
+    for (Piece& piece : pieces) {
+        out += std::string_view(piece);
+        piece = Piece{};
+    }
+    return out;
+}
 
 // How the back end reaches its main thread and the workers.
 struct WorkPlaces {

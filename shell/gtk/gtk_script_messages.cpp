@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bridge/message_endpoint.h"
@@ -36,19 +37,8 @@ void parse_posted(PostedFrom from, std::size_t size, std::function<ParsedPostedC
 struct ConvertedPiece {
     std::unique_ptr<gchar, void (*)(gpointer)> text{nullptr, g_free};
     std::size_t size = 0;
+    operator std::string_view() const { return {text.get(), size}; }
 };
-
-std::string join_converted(std::vector<ConvertedPiece>& pieces) {
-    std::size_t size = 0;
-    for (const ConvertedPiece& piece : pieces) size += piece.size;
-    std::string out;
-    out.reserve(size);
-    for (ConvertedPiece& piece : pieces) {
-        out.append(piece.text.get(), piece.size);
-        piece.text.reset();
-    }
-    return out;
-}
 
 // The engine converts a posted string to UTF-8 in one go, a quarter second for 64 MiB,
 // so a long one is converted a piece per main-loop turn. Pieces never split a surrogate
@@ -97,7 +87,7 @@ gboolean read_message_piece(gpointer data) {
         return G_SOURCE_CONTINUE;
     }
     auto pieces = std::make_shared<std::vector<ConvertedPiece>>(std::move(read->pieces));
-    parse_posted(std::move(read->from), read->size, [pieces] { return parse_posted_call(join_converted(*pieces)); });
+    parse_posted(std::move(read->from), read->size, [pieces] { return parse_posted_call(join_pieces(*pieces)); });
     return G_SOURCE_REMOVE;
 }
 
