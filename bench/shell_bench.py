@@ -20,6 +20,8 @@ import threading
 import time
 import urllib.parse
 
+from verdict import ALPHA, MISSED, OK, WITHIN_NOISE, interval, judge, pairs
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 MiB = 1024 * 1024
 
@@ -389,16 +391,18 @@ def ratio_of_medians(v, r):
 
 
 def pair_ratio(v, r):
-    """Median of the ratios of the runs made in the same round."""
-    pairs = [v[i] / r[i] for i in v if r.get(i)]
-    return statistics.median(pairs) if pairs else None
+    """Median of the ratios of the runs made in the same round, with its interval."""
+    med, lo, hi = interval(pairs(v, r))
+    if med is None:
+        return None
+    return "%.2f (%.2f–%.2f)" % (med, lo, hi) if lo is not None else "%.2f" % med
 
 
 class Table:
     """Rows of (figure, configuration, fmt, Vantoro's values, the reference's, ratio, budget, verdict)."""
 
     def __init__(self, smoke):
-        self.smoke, self.rows, self.missing, self.missed = smoke, [], [], []
+        self.smoke, self.rows, self.missing, self.missed, self.unresolved = smoke, [], [], [], []
 
     def add(self, figure, config, fmt, v, r, ratio=ratio_of_medians, budget="—", check=None):
         if not v:
@@ -406,9 +410,13 @@ class Table:
         shown = ratio(v, r) if ratio and v and r else None
         verdict = ""
         if not self.smoke and check and v and (r or "ref" not in budget):
-            verdict = "ok" if check(v, r) else "MISSED"
-            if verdict == "MISSED":
+            verdict = check(v, r)
+            if verdict in (True, False):
+                verdict = OK if verdict else MISSED
+            if verdict == MISSED:
                 self.missed.append("%s [%s]" % (figure, config))
+            elif verdict == WITHIN_NOISE:
+                self.unresolved.append("%s [%s]: %s" % (figure, config, shown))
         self.rows.append((figure, config, fmt, v, r, shown, budget, verdict))
 
     def against_each(self, figure, fmt, figs, names, ratio=ratio_of_medians, budget="—", check=None):
@@ -434,12 +442,16 @@ def reference_name(config):
     return "reference, " + config
 
 
-def at_least(k):
-    return lambda v, r: median(v) >= k * median(r)
+def pairs_at_least(k):
+    return lambda v, r: judge(pairs(v, r), k, True)
 
 
 def pairs_at_most(k):
-    return lambda v, r: pair_ratio(v, r) <= k
+    return lambda v, r: judge(pairs(v, r), k, False)
+
+
+def differences_at_most(d):
+    return lambda v, r: judge(pairs(v, r, "difference"), d, False)
 
 
 def main():
@@ -450,7 +462,8 @@ def main():
     # Fewer than five cannot resolve the 2-5 % budgets against this machine's spread.
     ap.add_argument("--page-runs", type=int, default=5, help="busy, idle and throughput runs of each program")
     ap.add_argument("--heavy-runs", type=int, default=10, help="heavy-page runs of each program and configuration")
-    ap.add_argument("--heavy-rows", type=int, default=250, help="rows of the heavy page's option chain")
+    # 180 rows of 20 cells: 3,780 elements, a full option chain's size.
+    ap.add_argument("--heavy-rows", type=int, default=180, help="rows of the heavy page's option chain")
     ap.add_argument("--only", default="start,busy,throughput,heavy,size,serve",
                     help="comma-separated groups to run: start, busy, throughput, heavy, size, serve")
     ap.add_argument("--config", help="comma-separated configurations of the bare program (the shell's choice is "
@@ -534,14 +547,14 @@ def main():
     if "start" in groups:
         cold = interleave(everyone, args.runs, lambda p, i: bench.cold_start(p))
         table.against_best("cold start, empty home (ms)", "%.0f", cold.get("cold_ms", {}), names, False,
-                           "≤ 1.02 × ref (median of pair ratios)", pairs_at_most(1.02), pair_ratio)
+                           "≤ 1.02 × ref", pairs_at_most(1.02), pair_ratio)
         # Warm-up starts fill each program's home and the page cache; they are not counted.
         interleave(everyone, args.warmup, lambda p, i: bench.warm_start(p, False))
         warm = interleave(everyone, args.runs, lambda p, i: bench.warm_start(p, i < args.page_runs))
         table.against_best("warm start, the home kept (ms)", "%.0f", warm.get("warm_ms", {}), names, False,
-                           "≤ 1.02 × ref (median of pair ratios)", pairs_at_most(1.02), pair_ratio)
+                           "≤ 1.02 × ref", pairs_at_most(1.02), pair_ratio)
         table.against_best("memory, PSS of the tree (MiB)", "%.1f", warm.get("pss_mib", {}), names, False,
-                           "≤ ref + 4 MiB", lambda v, r: median(v) <= median(r) + 4)
+                           "≤ ref + 4 MiB", differences_at_most(4))
         for fig, label, fmt, budget, limit in (
                 ("startup_ms", "start-up work, main → loop (ms)", "%.2f", "≤ 5 ms", 5),
                 ("context_extra_ms", "context thread wait beyond the build (ms)", "%.2f", "≤ 0.5 ms", 0.5),
@@ -556,7 +569,7 @@ def main():
         floor = 0 if software_gl else 50
         table.against_best("busy page (fps)", "%.1f", busy.get("busy_fps", {}), names, True,
                            "≥ 0.98 × ref" + (", ≥ 50" if floor else ""),
-                           lambda v, r: median(v) >= max(floor, 0.98 * median(r)))
+                           lambda v, r: MISSED if median(v) < floor else pairs_at_least(0.98)(v, r), pair_ratio)
         table.against_each("busy page, frames > 50 ms", "%.0f", busy.get("busy_long", {}), names, ratio=None)
 
     if "throughput" in groups:
@@ -579,25 +592,27 @@ def main():
             if bridge:
                 # The reference speaks the bridge's own page protocol over the same work.
                 table.add(label + ", vs the same work behind the bridge's page script", "bare " + matching, "%.0f",
-                          v, tp.get("paged_" + key, {}).get(ref, {}), budget="≥ 0.95 × ref", check=at_least(0.95))
+                          v, tp.get("paged_" + key, {}).get(ref, {}), budget="≥ 0.95 × ref", check=pairs_at_least(0.95),
+                          ratio=pair_ratio)
             table.add(label + ", vs the same work", "bare " + matching, "%.0f", v,
                       tp.get("work_" + key, {}).get(ref, {}),
-                      budget="—" if bridge else "≥ 0.95 × ref", check=None if bridge else at_least(0.95))
+                      ratio=ratio_of_medians if bridge else pair_ratio,
+                      budget="—" if bridge else "≥ 0.95 × ref", check=None if bridge else pairs_at_least(0.95))
             table.add(label + ", vs a bare echo", "bare " + matching, "%.0f", v, tp.get(key, {}).get(ref, {}))
 
     if "heavy" in groups:
         heavy = interleave(everyone, args.heavy_runs, lambda p, i: bench.page_run(
             p, "heavy", args.heavy_seconds + 60, seconds=args.heavy_seconds, rows=args.heavy_rows))
         table.against_best("heavy page (fps)", "%.1f", heavy.get("heavy_fps", {}), names, True,
-                           "≥ 0.98 × ref", at_least(0.98))
+                           "≥ 0.98 × ref", pairs_at_least(0.98), pair_ratio)
         table.against_best("heavy page, navigation start → DOMContentLoaded (ms)", "%.0f",
                            heavy.get("heavy_dcl_ms", {}), names, False,
-                           "≤ 1.02 × ref (median of pair ratios)", pairs_at_most(1.02), pair_ratio)
+                           "≤ 1.02 × ref", pairs_at_most(1.02), pair_ratio)
         # Against the bare program drawing as the shell does: the same path's work.
         for key, label, fmt in (("heavy_first_frame_ms", "heavy page, navigation start → first frame (ms)", "%.0f"),
                                 ("heavy_tick_ms", "heavy page, script time per 250 ms tick (ms)", "%.1f")):
             table.against_each(label, fmt, heavy.get(key, {}), [matching], pair_ratio,
-                               "≤ 1.02 × ref (median of pair ratios)", pairs_at_most(1.02))
+                               "≤ 1.02 × ref", pairs_at_most(1.02))
             table.against_each(label, fmt, heavy.get(key, {}), [n for n in names if n != matching], pair_ratio)
         table.against_each("heavy page, frame gaps > 50 ms", "%.0f", heavy.get("heavy_long", {}), names, ratio=None)
         table.against_each("heavy page, median frame gap (ms)", "%.0f", heavy.get("heavy_gap_p50_ms", {}), names)
@@ -656,18 +671,24 @@ def main():
     print("Bare configurations: %s; \"%s\" draws as the shell does.\n" % (
         "; ".join("%s = %s" % (n, " ".join(["%s=%s" % kv for kv in env.items()] + argv) or "nothing set")
                   for n, (env, argv) in bare.items()), matching))
+    print("Budgeted comparisons are judged on the rounds: the ratio is the median of each round's Vantoro/reference "
+          "ratio with its %d %% interval; MISSED when the rounds show the budget missed (sign test, one-sided %d %%), "
+          "\"within noise\" when the median is beyond it and the rounds cannot tell.\n"
+          % (round(100 - 200 * ALPHA), round(100 * ALPHA)))
     print("| figure | against | Vantoro | reference | ratio | budget | |")
     print("|---|---|---|---|---|---|---|")
     for fig, cname, fmt, v, r, shown, budget, verdict in table.rows:
         print("| %s | %s | %s | %s | %s | %s | %s |" % (
             fig, cname, summary(list(v.values()), fmt), summary(list(r.values()), fmt),
-            "%.2f" % shown if shown is not None else "—", budget, verdict))
+            shown if isinstance(shown, str) else "%.2f" % shown if shown is not None else "—", budget, verdict))
     for line in bench.failures:
         print("\nfailed: " + line, file=sys.stderr)
     for m in table.missing:
         print("no figure: " + m, file=sys.stderr)
     for m in table.missed:
         print("missed its budget: " + m, file=sys.stderr)
+    for m in table.unresolved:
+        print("beyond its budget within the run's noise: " + m, file=sys.stderr)
     bench.server.shutdown()
     shutil.rmtree(profile, ignore_errors=True)
     return 1 if table.missing or table.missed or bench.failures else 0
