@@ -3,8 +3,9 @@
 
 Both programs are started from outside, interleaved (A B A B ...), against pages served
 by a loopback HTTP server started here; a page reports its load and its results by
-requests to that server. Prints one markdown table and exits 1 when a figure misses its
-budget (or, with --smoke, when a benchmark did not run). Run it through scripts/bench.
+requests to that server. Prints one markdown table and exits 1 when the rounds show a
+figure missing its budget (verdict.py; or, with --smoke, when a benchmark did not run).
+Run it through scripts/bench.
 """
 import argparse
 import http.server
@@ -246,7 +247,8 @@ class Bench:
         self.counter = 0
         self.failures = []
         self.view_sizes = {}  # program name: the web view sizes its start page saw
-        self.logdir = tempfile.mkdtemp(prefix="vantoro-bench-log-")
+        # Inside the run's profile, which goes at the end: failures keep their logs' tails.
+        self.logdir = tempfile.mkdtemp(prefix="log-", dir=args.profile)
 
     def launch(self, prog, page, home=None, **query):
         self.counter += 1
