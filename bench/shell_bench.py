@@ -461,7 +461,7 @@ def main():
     ap.add_argument("--build", required=True)
     ap.add_argument("--smoke", action="store_true")
     ap.add_argument("--runs", type=int, default=10, help="cold and warm starts of each program and configuration")
-    # Fewer than five cannot resolve the 2-5 % budgets against this machine's spread.
+    # Fewer than five rounds can never show a budget missed (verdict.py); five show only a large miss.
     ap.add_argument("--page-runs", type=int, default=5, help="busy, idle and throughput runs of each program")
     ap.add_argument("--heavy-runs", type=int, default=10, help="heavy-page runs of each program and configuration")
     # 180 rows of 20 cells: 3,780 elements, a full option chain's size.
