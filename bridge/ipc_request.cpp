@@ -11,16 +11,10 @@
 namespace vantoro {
 namespace {
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 // Absent, not printable, "*/*" or octet-stream: raw bytes. Parameters are ignored.
 IpcBodyKind body_kind(const std::string* header, std::string& essence) {
     if (!header || !is_printable_ascii(*header)) return IpcBodyKind::Raw;
-    std::string_view type = trim(std::string_view(*header).substr(0, header->find(';')));
+    std::string_view type = trim_header_whitespace(std::string_view(*header).substr(0, header->find(';')));
     essence.assign(type);
     if (type == "*/*" || ascii_iequals(type, "application/octet-stream")) return IpcBodyKind::Raw;
     if (ascii_iequals(type, "application/json")) return IpcBodyKind::Json;

@@ -22,4 +22,7 @@ bool ascii_icontains(std::string_view text, std::string_view word);
 // Visible ASCII, space and tab only: a header value that reads as a string.
 bool is_printable_ascii(std::string_view s);
 
+// Without the spaces and tabs a header value may have around it.
+std::string_view trim_header_whitespace(std::string_view s);
+
 }  // namespace vantoro

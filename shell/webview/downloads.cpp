@@ -117,9 +117,7 @@ DownloadStartHandler accept_all_downloads() {
 std::optional<std::string> incomplete_download(const DownloadResponse& response,
                                                std::optional<std::uint64_t> received) {
     if (!response.content_length || !received || *received >= *response.content_length) return std::nullopt;
-    std::string_view encoding = response.content_encoding;
-    while (!encoding.empty() && (encoding.front() == ' ' || encoding.front() == '\t')) encoding.remove_prefix(1);
-    while (!encoding.empty() && (encoding.back() == ' ' || encoding.back() == '\t')) encoding.remove_suffix(1);
+    const std::string_view encoding = trim_header_whitespace(response.content_encoding);
     // A decoded body has its own length: nothing to compare.
     if (!encoding.empty() && !ascii_iequals(encoding, "identity")) return std::nullopt;
     return "cut off: " + std::to_string(*received) + " of " + std::to_string(*response.content_length) +
