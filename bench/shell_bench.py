@@ -427,9 +427,11 @@ class Table:
             self.add(figure, "bare " + name, fmt, figs.get("vantoro", {}), figs.get(reference_name(name), {}),
                      ratio, budget, check)
 
-    def against_best(self, figure, fmt, figs, names, higher_is_better, budget, check, ratio=ratio_of_medians):
-        """Each configuration as a figure, then the budget against the best of them."""
-        self.against_each(figure, fmt, figs, names, ratio)
+    def against_best(self, figure, fmt, figs, names, higher_is_better, budget, check, ratio=ratio_of_medians,
+                     each=None):
+        """Each configuration (those in `each`, if given) as a figure, then the budget against
+        the best of them all."""
+        self.against_each(figure, fmt, figs, names if each is None else each, ratio)
         measured = [n for n in names if figs.get(reference_name(n))]
         if not measured:
             self.add(figure + ", vs the best bare path", "—", fmt, figs.get("vantoro", {}), {}, ratio, budget, check)
@@ -610,12 +612,14 @@ def main():
         table.against_best("heavy page, navigation start → DOMContentLoaded (ms)", "%.0f",
                            heavy.get("heavy_dcl_ms", {}), names, False,
                            "≤ 1.02 × ref", pairs_at_most(1.02), pair_ratio)
-        # Against the bare program drawing as the shell does: the same path's work.
+        # Against the bare program drawing as the shell does (the same path's work), and
+        # against the best bare path, which a like-for-like row alone would hide.
         for key, label, fmt in (("heavy_first_frame_ms", "heavy page, navigation start → first frame (ms)", "%.0f"),
                                 ("heavy_tick_ms", "heavy page, script time per 250 ms tick (ms)", "%.1f")):
             table.against_each(label, fmt, heavy.get(key, {}), [matching], pair_ratio,
                                "≤ 1.02 × ref", pairs_at_most(1.02))
-            table.against_each(label, fmt, heavy.get(key, {}), [n for n in names if n != matching], pair_ratio)
+            table.against_best(label, fmt, heavy.get(key, {}), names, False, "≤ 1.02 × ref", pairs_at_most(1.02),
+                               pair_ratio, each=[n for n in names if n != matching])
         table.against_each("heavy page, frame gaps > 50 ms", "%.0f", heavy.get("heavy_long", {}), names, ratio=None)
         table.against_each("heavy page, median frame gap (ms)", "%.0f", heavy.get("heavy_gap_p50_ms", {}), names)
         table.against_each("heavy page, 95th-percentile frame gap (ms)", "%.0f", heavy.get("heavy_gap_p95_ms", {}),
