@@ -2,12 +2,11 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 
 #import "shell/cocoa/cocoa_page_scripts.h"
 #include "shell/cocoa/cocoa_strings.h"
 #include "shell/webview/unpublished_setting.h"
-
-#include <cstdio>
 
 namespace vantoro::cocoa {
 
