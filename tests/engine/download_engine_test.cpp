@@ -61,6 +61,23 @@ std::vector<std::string> entries(const fs::path& dir) {
     return names;
 }
 
+// The engine may add a file while the folder is being removed: try again until it is gone.
+bool remove_folder(const fs::path& dir) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        if (!fs::exists(fs::symlink_status(dir))) return true;
+    }
+    return false;
+}
+
+// The engine's own file inside the download's private directory: the transfer is under way.
+bool transfer_under_way(const fs::path& downloads) {
+    for (const auto& name : entries(downloads))
+        if (!entries(downloads / name).empty()) return true;
+    return false;
+}
+
 int lines_naming(const std::string& text, const std::string& needle) {
     int n = 0;
     std::istringstream in(text);
@@ -152,7 +169,9 @@ TEST(Downloads, a_download_that_cannot_be_saved_says_so_once_on_standard_error) 
     HttpServer server;
     serve_downloads(server);
     server.route("/slow", [](const HttpRequest&) {
-        HttpResponse r{200, {{"Content-Type", "application/octet-stream"}}, kBody};
+        HttpResponse r{200, {{"Content-Type", "application/octet-stream"}}, std::string(64 * 1024, 'x')};
+        // Past what the engine holds back to sniff the type: it writes its file then.
+        r.bytes_before_delay = 16 * 1024;
         r.body_delay_ms = 1500;
         return r;
     });
@@ -164,18 +183,23 @@ TEST(Downloads, a_download_that_cannot_be_saved_says_so_once_on_standard_error) 
     const fs::path downloads = home / "Downloads";
 
     EngineRun run = run_engine(at(server.url("/"), {{"HOME", home.string()}}), [&](Engine& e) {
+        // Each step waits for the one before to be told, so no two fall in one second.
+        const auto told = [&](const char* name) {
+            return e.wait_until([&] { return lines_naming(e.stderr_so_far(), name) > 0; }, 10);
+        };
         // The folder vanishes while the transfer runs.
         save(e, "/slow", "slow.bin");
-        EXPECT_TRUE(e.wait_until([&] { return !entries(downloads).empty(); }, 10));
-        fs::remove_all(downloads);
-        e.spin(2.5);
+        EXPECT_TRUE(e.wait_until([&] { return transfer_under_way(downloads); }, 10));
+        EXPECT_TRUE(remove_folder(downloads));
+        EXPECT_TRUE(told("slow.bin"));
         save(e, "/broken", "broken.bin");
-        e.spin(1.2);
+        EXPECT_TRUE(told("broken.bin"));
         // A folder that cannot be made: its name is taken by a file.
-        fs::remove_all(downloads);
+        EXPECT_TRUE(remove_folder(downloads));
         write_file(downloads, "not a folder");
         save(e, "/file", "blocked.txt");
-        e.spin(1.0);
+        EXPECT_TRUE(told("blocked.txt"));
+        e.spin(1.2);  // a second line about any of them would come within the throttle's second
     });
     EXPECT_EQ(run.exit_code, 0);
     for (const char* name : {"slow.bin", "broken.bin", "blocked.txt"}) {

@@ -8,8 +8,10 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -230,6 +232,13 @@ bool Engine::wait_loads(int count, double timeout_seconds) {
     return wait_until([&] { return loads_finished_ >= count; }, timeout_seconds);
 }
 
+std::string Engine::stderr_so_far() const {
+    std::ifstream in("/proc/self/fd/2", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 void Engine::close_window() {
     if (window_open()) gtk_window_close(window());
 }
@@ -245,8 +254,23 @@ struct ChildState {
     bool body_ran = false;
 };
 
+// A forked child holds only the thread that forked it: an exception unwinding out of the
+// body into the test's own frames would run their destructors (joining threads the child
+// does not have) and hang the run. It is a failure of the body instead.
+void run_body(std::function<void(Engine&)>& body, Engine& engine) {
+    try {
+        body(engine);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "the test body threw: " << e.what();
+    } catch (...) {
+        ADD_FAILURE() << "the test body threw";
+    }
+}
+
 [[noreturn]] void child_main(const EngineOptions& options, std::function<void(Engine&)>& body, int report_fd,
                              const std::string& data_dir) {
+    // Line by line, so that what the body printed is there even if the run is killed.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     for (const auto& [k, v] : options.env) {
         if (v.empty())
             ::unsetenv(k.c_str());
@@ -278,7 +302,7 @@ struct ChildState {
                 auto* s = static_cast<ChildState*>(d);
                 if (s->options->wait_for_load && !s->engine.wait_loads(1, 30))
                     ADD_FAILURE() << "the start page did not finish loading";
-                (*s->body)(s->engine);
+                run_body(*s->body, s->engine);
                 s->body_ran = true;
                 if (s->options->close_after_body) s->engine.close_window();
                 return G_SOURCE_REMOVE;
@@ -297,7 +321,14 @@ struct ChildState {
             return build_context(embedded_assets(), context_options);
         };
     }
-    const int status = run_main(backend, seams);
+    int status = 1;
+    try {
+        status = run_main(backend, seams);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "the shell threw: " << e.what();
+    } catch (...) {
+        ADD_FAILURE() << "the shell threw";
+    }
     nlohmann::json report{{"exit", status}, {"failed", ::testing::Test::HasFailure()}};
     const std::string text = report.dump() + "\n";
     (void)!::write(report_fd, text.data(), text.size());

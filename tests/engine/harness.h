@@ -73,6 +73,8 @@ public:
     // Waits until `count` loads have finished in total (counting from the web view's start).
     bool wait_loads(int count, double timeout_seconds = 10);
     int loads_finished() const { return loads_finished_; }
+    // What the shell has written to its standard error so far (the run's stderr file).
+    std::string stderr_so_far() const;
     // As the title bar's close button does.
     void close_window();
     bool window_open() const;

@@ -154,9 +154,10 @@ void HttpServer::handle(int fd) {
         }
     };
     if (res.body_delay_ms > 0) {
-        send_all(out);
+        const std::size_t early = std::min(res.bytes_before_delay, res.body.size());
+        send_all(out + res.body.substr(0, early));
         std::this_thread::sleep_for(std::chrono::milliseconds(res.body_delay_ms));
-        send_all(res.body);
+        send_all(res.body.substr(early));
     } else {
         send_all(out + res.body);
     }

@@ -26,6 +26,8 @@ struct HttpResponse {
     std::string body;
     // Time between the head and the body, for a transfer still running when the test acts.
     int body_delay_ms = 0;
+    // How much of the body goes out with the head, before that delay.
+    std::size_t bytes_before_delay = 0;
     // The Content-Length sent in place of the body's own: more announces a body that the
     // connection's orderly close cuts off.
     std::optional<std::size_t> announced_length;
