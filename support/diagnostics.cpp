@@ -35,14 +35,26 @@ std::vector<std::string> ReportThrottle::tick(DiagnosticsClock::time_point now) 
             it = kinds_.erase(it);
             continue;
         }
-        out.push_back(k.last_held + " (" + std::to_string(k.held) + (k.held == 1 ? " line" : " lines") +
-                      " like this in the last second)");
-        k.held = 0;
-        k.last_held.clear();
+        out.push_back(summary(k));
         k.last_written = now;
         ++it;
     }
     return out;
+}
+
+std::vector<std::string> ReportThrottle::release_held() {
+    std::vector<std::string> out;
+    for (auto& [name, k] : kinds_)
+        if (k.held > 0) out.push_back(summary(k));
+    return out;
+}
+
+std::string ReportThrottle::summary(Kind& k) {
+    std::string line =
+        k.last_held + " (" + std::to_string(k.held) + (k.held == 1 ? " line" : " lines") + " like this in the last second)";
+    k.held = 0;
+    k.last_held.clear();
+    return line;
 }
 
 std::optional<DiagnosticsClock::time_point> ReportThrottle::next_due() const {
@@ -87,6 +99,8 @@ void DiagnosticsWriter::report(std::string_view kind, std::string line) {
 
 bool DiagnosticsWriter::flush(std::chrono::milliseconds limit) {
     std::unique_lock lock(mutex_);
+    enqueue(throttle_.release_held());
+    wake_.notify_one();
     return drained_.wait_for(lock, limit, [this] { return queue_.empty() && !writing_; });
 }
 

@@ -31,6 +31,8 @@ public:
     std::vector<std::string> tick(DiagnosticsClock::time_point now);
     // When the next summary is due, if one is pending.
     std::optional<DiagnosticsClock::time_point> next_due() const;
+    // Every held summary at once, due or not: the process is ending.
+    std::vector<std::string> release_held();
 
 private:
     struct Kind {
@@ -38,6 +40,8 @@ private:
         std::size_t held = 0;
         std::string last_held;
     };
+    static std::string summary(Kind& k);  // and clears what it held
+
     std::chrono::milliseconds interval_;
     std::map<std::string, Kind, std::less<>> kinds_;
 };
@@ -56,7 +60,8 @@ public:
 
     // Never blocks on the sink.
     void report(std::string_view kind, std::string line);
-    // Waits at most `limit` for the queued lines to be written; true when they were.
+    // Queues every held summary and waits at most `limit` for the queued lines to be
+    // written; true when they were.
     bool flush(std::chrono::milliseconds limit);
 
 private:
@@ -78,7 +83,7 @@ private:
 // The process's writer to standard error; started on first use and never torn down, so
 // a write blocked at exit cannot hold the process.
 void report_diagnostic(std::string_view kind, std::string line);
-// Gives queued lines a moment to reach standard error before the process ends.
+// Gives queued and held lines a moment to reach standard error before the process ends.
 void flush_diagnostics(std::chrono::milliseconds limit = std::chrono::milliseconds(200));
 
 }  // namespace vantoro

@@ -82,5 +82,25 @@ TEST(DiagnosticsWriter, writes_the_summary_without_a_further_report) {
     EXPECT_EQ(lines[1], "second (1 line like this in the last second)");
 }
 
+// A line held for its kind's summary when the process ends (a second download failing
+// just before Quit) is still written.
+TEST(DiagnosticsWriter, flush_writes_what_the_throttle_holds) {
+    std::mutex m;
+    std::vector<std::string> lines;
+    DiagnosticsWriter w(
+        [&](const std::string& line) {
+            std::lock_guard lock(m);
+            lines.push_back(line);
+        },
+        1h);
+    w.report("download", "first");
+    w.report("download", "second");
+    w.report("download", "third");
+    w.report("crash", "alone");
+    EXPECT_TRUE(w.flush(5s));
+    std::lock_guard lock(m);
+    EXPECT_EQ(lines, (std::vector<std::string>{"first", "alone", "third (2 lines like this in the last second)"}));
+}
+
 }  // namespace
 }  // namespace vantoro
