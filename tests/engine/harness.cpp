@@ -232,12 +232,19 @@ bool Engine::wait_loads(int count, double timeout_seconds) {
     return wait_until([&] { return loads_finished_ >= count; }, timeout_seconds);
 }
 
-std::string Engine::stderr_so_far() const {
-    std::ifstream in("/proc/self/fd/2", std::ios::binary);
+namespace {
+
+std::string whole_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
 }
+
+}  // namespace
+
+// The child's standard error is the run's stderr file.
+std::string Engine::stderr_so_far() const { return whole_file("/proc/self/fd/2"); }
 
 void Engine::close_window() {
     if (window_open()) gtk_window_close(window());
@@ -383,10 +390,7 @@ EngineRun run_engine(const EngineOptions& given, std::function<void(Engine&)> bo
     while ((n = ::read(pipe_fds[0], buf, sizeof buf)) > 0) report.append(buf, size_t(n));
     ::close(pipe_fds[0]);
 
-    std::ifstream err(stderr_path);
-    std::stringstream ss;
-    ss << err.rdbuf();
-    run.stderr_text = ss.str();
+    run.stderr_text = whole_file(stderr_path);
 
     if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
     else if (WIFSIGNALED(status)) run.exit_code = 128 + WTERMSIG(status);

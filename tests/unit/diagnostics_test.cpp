@@ -58,25 +58,29 @@ TEST(DiagnosticsWriter, a_sink_that_never_returns_does_not_block_reports) {
     EXPECT_GT(written.load(), 1);
 }
 
-TEST(DiagnosticsWriter, writes_the_summary_without_a_further_report) {
+// A sink that keeps what it is given, for the writer's thread to fill and the test to read.
+struct KeptLines {
     std::mutex m;
     std::vector<std::string> lines;
-    DiagnosticsWriter w(
-        [&](const std::string& line) {
+    DiagnosticsWriter::Sink sink() {
+        return [this](const std::string& line) {
             std::lock_guard lock(m);
             lines.push_back(line);
-        },
-        20ms);
+        };
+    }
+    std::vector<std::string> now() {
+        std::lock_guard lock(m);
+        return lines;
+    }
+};
+
+TEST(DiagnosticsWriter, writes_the_summary_without_a_further_report) {
+    KeptLines kept;
+    DiagnosticsWriter w(kept.sink(), 20ms);
     w.report("key", "first");
     w.report("key", "second");
-    for (int i = 0; i < 200; ++i) {
-        {
-            std::lock_guard lock(m);
-            if (lines.size() == 2) break;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    std::lock_guard lock(m);
+    for (int i = 0; i < 200 && kept.now().size() < 2; ++i) std::this_thread::sleep_for(5ms);
+    const std::vector<std::string> lines = kept.now();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "first");
     EXPECT_EQ(lines[1], "second (1 line like this in the last second)");
@@ -85,21 +89,14 @@ TEST(DiagnosticsWriter, writes_the_summary_without_a_further_report) {
 // A line held for its kind's summary when the process ends (a second download failing
 // just before Quit) is still written.
 TEST(DiagnosticsWriter, flush_writes_what_the_throttle_holds) {
-    std::mutex m;
-    std::vector<std::string> lines;
-    DiagnosticsWriter w(
-        [&](const std::string& line) {
-            std::lock_guard lock(m);
-            lines.push_back(line);
-        },
-        1h);
+    KeptLines kept;
+    DiagnosticsWriter w(kept.sink(), 1h);
     w.report("download", "first");
     w.report("download", "second");
     w.report("download", "third");
     w.report("crash", "alone");
     EXPECT_TRUE(w.flush(5s));
-    std::lock_guard lock(m);
-    EXPECT_EQ(lines, (std::vector<std::string>{"first", "alone", "third (2 lines like this in the last second)"}));
+    EXPECT_EQ(kept.now(), (std::vector<std::string>{"first", "alone", "third (2 lines like this in the last second)"}));
 }
 
 }  // namespace
