@@ -1,6 +1,6 @@
 #include "bridge/invoke_key.h"
 
-#include <unistd.h>
+#include <sys/random.h>  // getentropy, on glibc and macOS alike
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 
 #include <pthread.h>
 #include <sched.h>
-#include <unistd.h>
+#include <sys/random.h>  // getentropy, on glibc and macOS alike
 
 #include <cstdio>
 #include <cstdlib>

@@ -158,7 +158,7 @@ void CocoaBackend::stop_loop() {
                                         subtype:0
                                           data1:0
                                           data2:0];
-    [app postEvent:wake atStart:YES];
+    if (wake) [app postEvent:wake atStart:YES];  // nil only for arguments AppKit refuses
 }
 
 std::optional<MonitorInfo> CocoaBackend::primary_monitor() {

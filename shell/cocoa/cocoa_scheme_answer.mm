@@ -19,6 +19,11 @@ public:
                                                                   statusCode:status
                                                                  HTTPVersion:ns_string(kHttpVersion)
                                                                 headerFields:fields];
+        if (!response) {  // a URL or header no response can carry: the page sees the task fail
+            fail();
+            failed_ = true;
+            return;
+        }
         call(^{
           [task_ didReceiveResponse:response];
         });

@@ -77,7 +77,7 @@ void full_screen(WKPreferences* preferences) { [preferences setValue:@YES forKey
 """, True, "cocoa_fixture.mm:2: void full_screen"),
 ]
 
-COPIED = ["shell", "bridge", "support", "config", "scripts/check-cocoa"]
+COPIED = ["shell", "bridge", "support", "config", "tests/cocoa/check", "scripts/check-cocoa"]
 
 
 def check_cocoa(root, *files):
