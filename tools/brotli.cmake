@@ -5,7 +5,7 @@ if(APPLE)
   # A package manager's Brotli is a dylib outside the bundle, often of another
   # architecture, and library validation refuses it under the hardened runtime: the
   # pinned release is built here as static libraries, so the executable links only the
-  # system. The encoder is built too because tools/embed_assets runs on this machine.
+  # system. The encoder is built too, for the tests and, on a Mac, for tools/embed_assets.
   # FETCHCONTENT_SOURCE_DIR_BROTLI may name a checkout of the same tag for a build offline.
   include(FetchContent)
   block(SCOPE_FOR VARIABLES)
@@ -14,6 +14,7 @@ if(APPLE)
     set(BROTLI_BUNDLED_MODE ON)
     set(CMAKE_POLICY_DEFAULT_CMP0077 NEW)  # the options above win over Brotli's defaults
     set(CMAKE_POLICY_VERSION_MINIMUM 3.5)  # CMake 4 refuses older minimums unless told
+    set(CMAKE_COMPILE_WARNING_AS_ERROR OFF)  # a later compiler's new warning in its code is not ours
     FetchContent_Declare(brotli
       URL https://github.com/google/brotli/archive/refs/tags/v1.1.0.tar.gz
       URL_HASH SHA256=e720a6ca29428b803f4ad165371771f5398faba397edf6778837a18599ea13ff
