@@ -36,7 +36,7 @@ list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES
 
 function(vantoro_macos_tool variable name)
   find_program(${variable} NAMES ${name}-${VANTORO_MACOS_LLVM} ${name}
-    HINTS /usr/lib/llvm-${VANTORO_MACOS_LLVM}/bin NO_CACHE REQUIRED)
+    PATHS /usr/lib/llvm-${VANTORO_MACOS_LLVM}/bin NO_CACHE REQUIRED)
   set(${variable} "${${variable}}" PARENT_SCOPE)
 endfunction()
 vantoro_macos_tool(_clang clang)
