@@ -26,6 +26,10 @@ endif()
 if(NOT VANTORO_MACOS_LLVM)
   set(VANTORO_MACOS_LLVM 16)
 endif()
+# Kept, so that CMake re-running itself during a build needs none of the environment.
+foreach(setting VANTORO_MACOS_SDK VANTORO_MACOS_CLANG_RT VANTORO_MACOS_DEPS VANTORO_MACOS_LLVM)
+  set(${setting} "${${setting}}" CACHE STRING "tools/macos-toolchain.cmake setting")
+endforeach()
 # The tool folder below is made once, in the top build directory; checks made while
 # configuring reuse it and every setting.
 if(NOT VANTORO_MACOS_TOOLS)
