@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 #include "bridge/bridge.h"
 #include "bridge/invoke_key.h"
@@ -105,8 +106,13 @@ int run_main(Backend& backend, const StartupSeams& seams) {
     if (Result<void> constructed = backend.construct(shell); !constructed)
         fatal("error while running Vantoro: " + constructed.error().message);
 
+    // Beside the start, never before the window: the folder may be slow or large.
+    std::jthread left_downloads([&backend](std::stop_token stop) { backend.remove_left_downloads(stop); });
+
     Result<int> status = backend.run(shell);
     if (!status) fatal("Failed to setup app: " + status.error().message);
+    left_downloads.request_stop();
+    left_downloads.join();
     flush_diagnostics();
     return *status;
 }

@@ -19,6 +19,8 @@
 #import "shell/cocoa/cocoa_navigation.h"
 #import "shell/cocoa/cocoa_run_loop.h"
 #import "shell/cocoa/cocoa_app_scheme.h"
+#import "shell/cocoa/cocoa_downloads.h"
+#include "shell/webview/private_download_folders.h"
 #import "shell/cocoa/cocoa_ui.h"
 #import "shell/cocoa/cocoa_webview.h"
 #import "shell/cocoa/cocoa_window_delegate.h"
@@ -132,6 +134,10 @@ Result<void> CocoaBackend::construct(Shell& shell) {
 
 
     return install_menu(shell);
+}
+
+void CocoaBackend::remove_left_downloads(std::stop_token stop) {
+    vantoro::remove_left_downloads(cocoa::user_download_folder(), stop);
 }
 
 Result<int> CocoaBackend::run(Shell& shell) {

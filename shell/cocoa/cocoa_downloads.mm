@@ -16,14 +16,6 @@ API_AVAILABLE(macos(11.3)) vantoro::EngineDownloads::Token token_of(WKDownload* 
     return reinterpret_cast<vantoro::EngineDownloads::Token>((__bridge const void*)download);
 }
 
-std::optional<std::string> user_download_folder() {
-    NSURL* folder = [[NSFileManager defaultManager] URLsForDirectory:NSDownloadsDirectory
-                                                           inDomains:NSUserDomainMask]
-                        .firstObject;
-    if (!folder) return std::nullopt;
-    return std_string(folder.path);
-}
-
 // Foundation answers -1 for a length it was not told.
 vantoro::DownloadResponse response_of(NSURLResponse* response) {
     vantoro::DownloadResponse out;
@@ -35,6 +27,14 @@ vantoro::DownloadResponse response_of(NSURLResponse* response) {
 }
 }  // namespace
 
+std::optional<std::string> vantoro::cocoa::user_download_folder() {
+    NSURL* folder = [[NSFileManager defaultManager] URLsForDirectory:NSDownloadsDirectory
+                                                           inDomains:NSUserDomainMask]
+                        .firstObject;
+    if (!folder) return std::nullopt;
+    return std_string(folder.path);
+}
+
 @implementation VantoroDownloadDelegate
 
 - (void)download:(WKDownload*)download
@@ -43,7 +43,7 @@ vantoro::DownloadResponse response_of(NSURLResponse* response) {
                  completionHandler:(void (^)(NSURL* _Nullable destination))completionHandler {
     const std::string url = std_string([[[download originalRequest] URL] absoluteString]);
     const std::optional<std::string> path = vantoro::process_downloads().destination(
-        token_of(download), url, std_string(suggestedFilename), user_download_folder(), response_of(response));
+        token_of(download), url, std_string(suggestedFilename), vantoro::cocoa::user_download_folder(), response_of(response));
     if (!path) {
         completionHandler(nil);  // the download is cancelled
         return;

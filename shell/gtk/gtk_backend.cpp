@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "shell/webview/cookie_database.h"
 #include "shell/app/desktop_identity.h"
 #include "shell/gtk/gtk_desktop_identity.h"
 #include "shell/gtk/gtk_renderer.h"
@@ -300,9 +301,10 @@ Result<WindowId> GtkBackend::create_window(const WindowPlan& plan) {
     // before the web view exists, so they are there for its first request.
     const std::string data_dir = data_path(options_.data_dir, g_get_user_data_dir());
     const std::string cache_dir = data_path(options_.cache_dir, g_get_user_cache_dir());
+    const std::string cookie_file = data_dir + "/cookies.sqlite";
+    check_cookie_database(cookie_file);
     WebKitNetworkSession* session = webkit_network_session_new(data_dir.c_str(), cache_dir.c_str());
     WebKitCookieManager* cookies = webkit_network_session_get_cookie_manager(session);
-    const std::string cookie_file = data_dir + "/cookies.sqlite";
     webkit_cookie_manager_set_persistent_storage(cookies, cookie_file.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     WebKitWebContext* context = webkit_web_context_new();
     const std::vector<std::string> languages = preferred_languages(locale_language_names());

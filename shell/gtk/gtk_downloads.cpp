@@ -3,6 +3,7 @@
 #include <string>
 
 #include "shell/webview/download_session.h"
+#include "shell/webview/private_download_folders.h"
 #include "shell/gtk/gtk_webview_host.h"
 
 namespace vantoro::gtk {
@@ -59,6 +60,8 @@ void on_download_started(WebKitNetworkSession*, WebKitDownload* download, gpoint
 }
 
 }  // namespace
+
+void remove_left_downloads(std::stop_token stop) { vantoro::remove_left_downloads(user_download_folder(), stop); }
 
 void install_downloads(WebViewHost& host) {
     // Downloads belong to the network session, whatever web view started them.

@@ -3,6 +3,7 @@
 // window's web view is prepared. Phase one runs before the web view exists (schemes,
 // scripts, message handlers); phase two after it exists (signals).
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include <gtk/gtk.h>
@@ -37,6 +38,7 @@ void install_page_scripts(WebViewHost& host);
 // Phase two, once the web view exists.
 void install_navigation(WebViewHost& host);  // gtk_navigation.cpp
 void install_downloads(WebViewHost& host);   // gtk_downloads.cpp
+void remove_left_downloads(std::stop_token stop);    // gtk_downloads.cpp
 void install_ui(WebViewHost& host);          // gtk_ui.cpp
 void install_drag(WebViewHost& host);        // gtk_drag.cpp
 void install_mouse(WebViewHost& host);       // gtk_mouse.cpp

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/diagnostics.h"
+#include "support/file_moves.h"
 
 namespace vantoro {
 namespace {
@@ -26,8 +27,6 @@ static_assert([] {
 // A name taken again and again between the check and the move is a folder under attack
 // or in a loop; give up rather than spin.
 constexpr int kMoveAttempts = 16;
-
-constexpr const char* kPrivateDirectoryPattern = ".vantoro-download-XXXXXX";
 
 struct SplitPath {
     std::string directory;  // "" for a bare name
@@ -60,48 +59,22 @@ Result<void> PosixDownloadFileSystem::make_directories(const std::string& path) 
 }
 
 Result<std::string> PosixDownloadFileSystem::make_private_directory(const std::string& parent) {
-    std::string pattern = join_path(parent, kPrivateDirectoryPattern);
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    // mkdtemp makes the directory with mode 0700, under a name nobody could have planted.
-    if (!mkdtemp(buf.data())) return make_error("cannot write in " + parent + ": " + errno_text(errno));
-    return std::string(buf.data());
+    Result<LivePrivateFolder> made = make_live_private_folder(parent);
+    if (!made) return made.error();
+    std::string path = made->path();
+    private_folders_[path] = std::move(*made);
+    return path;
 }
 
 Result<bool> PosixDownloadFileSystem::move_without_replacing(const std::string& from, const std::string& to) {
-#ifdef __APPLE__
-    if (renamex_np(from.c_str(), to.c_str(), RENAME_EXCL) == 0) return true;
-#else
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-#endif
-    if (errno == EEXIST) return false;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP)
-        return make_error("cannot move it into place: " + errno_text(errno));
-    // A file system without an exclusive rename: a hard link never replaces either.
-    if (link(from.c_str(), to.c_str()) != 0) {
-        if (errno == EEXIST) return false;
-        return make_error("cannot move it into place: " + errno_text(errno));
-    }
-    unlink(from.c_str());
-    return true;
+    return rename_without_replacing(from, to);
 }
 
 void PosixDownloadFileSystem::remove_private_directory(const std::string& path) {
-    const int dir_fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dir_fd < 0) return;
-    if (DIR* dir = fdopendir(dup(dir_fd))) {
-        std::vector<std::string> names;
-        while (const dirent* entry = readdir(dir)) {
-            const std::string_view name = entry->d_name;
-            if (name != "." && name != "..") names.emplace_back(name);
-        }
-        closedir(dir);
-        // The engine leaves only files; unlinkat removes a link itself, never its target.
-        for (const auto& name : names)
-            if (unlinkat(dir_fd, name.c_str(), 0) != 0 && errno == EISDIR) unlinkat(dir_fd, name.c_str(), AT_REMOVEDIR);
-    }
-    close(dir_fd);
-    rmdir(path.c_str());
+    const auto it = private_folders_.find(path);
+    if (it == private_folders_.end()) return;
+    it->second.remove();
+    private_folders_.erase(it);
 }
 
 // ---- the session ------------------------------------------------------------------------

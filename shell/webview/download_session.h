@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "shell/webview/downloads.h"
+#include "shell/webview/private_download_folders.h"
 #include "support/result.h"
 
 namespace vantoro {
@@ -42,6 +43,10 @@ public:
     Result<std::string> make_private_directory(const std::string& parent) override;
     Result<bool> move_without_replacing(const std::string& from, const std::string& to) override;
     void remove_private_directory(const std::string& path) override;
+
+private:
+    // Locked while in use, so that no other shell takes them for a killed run's.
+    std::map<std::string, LivePrivateFolder> private_folders_;
 };
 
 // How the engine says a download ended early.

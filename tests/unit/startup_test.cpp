@@ -4,7 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <memory>
+#include <thread>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -30,9 +34,15 @@ public:
         return {};
     }
     Result<int> run(Shell&) override {
+        if (on_run) on_run();
         if (run_error) return make_error(run_error);
         return 0;
     }
+    void remove_left_downloads(std::stop_token stop) override {
+        if (left_downloads) left_downloads(stop);
+    }
+    std::function<void()> on_run;
+    std::function<void(std::stop_token)> left_downloads;
     const char* construct_error = nullptr;
     const char* run_error = nullptr;
     std::string key_seen;
@@ -125,6 +135,35 @@ TEST(Startup, a_normal_run_exits_with_the_loop_status_and_prints_nothing) {
     const Outcome out = run_child(FakeBackend{}, working_seams());
     EXPECT_EQ(out.status, 0);
     EXPECT_EQ(out.err, "");
+}
+
+// Standard error is the child's only way back to the test.
+void say(const char* line) { (void)!::write(2, line, std::strlen(line)); }
+
+TEST(Startup, left_downloads_are_removed_beside_the_loop_and_stopped_before_the_process_ends) {
+    struct Seen {
+        std::atomic<bool> loop_entered{false};
+        std::atomic<bool> removal_saw_loop{false};
+    };
+    auto seen = std::make_shared<Seen>();
+    const auto within_5_s = [](const std::function<bool()>& pred) {
+        for (int i = 0; i < 500 && !pred(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return pred();
+    };
+    FakeBackend backend;
+    // A removal on the path to the window would never see the loop.
+    backend.on_run = [seen, within_5_s] {
+        seen->loop_entered = true;
+        within_5_s([&] { return seen->removal_saw_loop.load(); });
+    };
+    backend.left_downloads = [seen, within_5_s](std::stop_token stop) {
+        if (within_5_s([&] { return seen->loop_entered.load(); })) say("beside the loop\n");
+        seen->removal_saw_loop = true;
+        if (within_5_s([&] { return stop.stop_requested(); })) say("stopped\n");
+    };
+    const Outcome out = run_child(backend, working_seams());
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.err, "beside the loop\nstopped\n");
 }
 
 TEST(Startup, the_context_thread_has_an_8_mib_stack) {
