@@ -35,6 +35,7 @@ std::vector<std::string> names_in(int dir_fd) {
         close(listing_fd);
         return names;
     }
+    rewinddir(dir);  // the copy shares its position with `dir_fd`, maybe at the end
     while (const dirent* entry = readdir(dir)) {
         const std::string_view name = entry->d_name;
         if (name != "." && name != "..") names.emplace_back(name);
