@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
+#include <set>
 #include <cstring>
 #include <vector>
 
@@ -90,14 +91,15 @@ bool is_private_folder_name(std::string_view name) {
 
 LeftFolderContent left_folder_content(const std::vector<std::string>& names) {
     if (names.empty()) return LeftFolderContent::Empty;
+    const std::set<std::string_view> present(names.begin(), names.end());
+    const auto engine_file = [](std::string_view name) {
+        return std::any_of(std::begin(kEngineDerivedSuffixes), std::end(kEngineDerivedSuffixes),
+                           [&](std::string_view suffix) { return name.size() > suffix.size() && name.ends_with(suffix); });
+    };
     for (const std::string& name : names) {
-        const bool partial = std::any_of(std::begin(kEngineDerivedSuffixes), std::end(kEngineDerivedSuffixes),
-                                         [&](std::string_view suffix) {
-                                             return name.size() > suffix.size() &&
-                                                    name.compare(name.size() - suffix.size(), suffix.size(),
-                                                                 suffix) == 0;
-                                         });
-        if (!partial) return LeftFolderContent::Other;
+        if (engine_file(name)) continue;
+        // The engine keeps the destination's name while it writes under its own.
+        if (!present.count(name + std::string(kEngineDerivedSuffixes[0]))) return LeftFolderContent::Other;
     }
     return LeftFolderContent::Partial;
 }
@@ -175,8 +177,8 @@ Result<LivePrivateFolder> make_live_private_folder(const std::string& parent) {
 
 // ---- folders earlier runs left ----------------------------------------------------------
 
-LeftFoldersRemoved remove_left_private_folders(const std::string& folder, std::stop_token stop) {
-    LeftFoldersRemoved removed;
+std::size_t remove_left_private_folders(const std::string& folder, std::stop_token stop) {
+    std::size_t removed = 0;
     // The download folder itself may be a link to one elsewhere: that is the user's choice.
     const int folder_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder_fd < 0) return removed;
@@ -198,9 +200,9 @@ LeftFoldersRemoved remove_left_private_folders(const std::string& folder, std::s
         struct stat opened{};
         // Still the entry judged above, and no running shell holds it.
         if (fstat(dir_fd, &opened) == 0 && same_entry(st, opened) && flock(dir_fd, LOCK_EX | LOCK_NB) == 0) {
-            const LeftFolderContent content = left_folder_content(names_in(dir_fd));
-            if (content != LeftFolderContent::Other && remove_left_folder(folder_fd, name, dir_fd))
-                ++(content == LeftFolderContent::Partial ? removed.partial : removed.empty);
+            if (left_folder_content(names_in(dir_fd)) != LeftFolderContent::Other &&
+                remove_left_folder(folder_fd, name, dir_fd))
+                ++removed;
         }
         close(dir_fd);
     }
@@ -208,10 +210,9 @@ LeftFoldersRemoved remove_left_private_folders(const std::string& folder, std::s
     return removed;
 }
 
-std::optional<std::string> left_folders_report(const LeftFoldersRemoved& removed, std::string_view folder) {
-    if (removed.partial == 0) return std::nullopt;
-    const std::string what =
-        removed.partial == 1 ? "1 partial download" : std::to_string(removed.partial) + " partial downloads";
+std::optional<std::string> left_folders_report(std::size_t removed, std::string_view folder) {
+    if (removed == 0) return std::nullopt;
+    const std::string what = removed == 1 ? "1 partial download" : std::to_string(removed) + " partial downloads";
     return "vantoro: removed " + what + " that an earlier run left in " + std::string(folder);
 }
 

@@ -39,8 +39,9 @@ bool may_be_left_private_folder(std::string_view name, const FolderEntryFacts& e
                                 dev_t folder_device);
 
 enum class LeftFolderContent {
-    Empty,
-    Partial,  // only the engine's files of downloads still being written
+    Empty,    // the engine removed its files as its shell went
+    Partial,  // only the engine's files of a download being written: its own, and the
+              // destination's name it keeps beside them
     Other,    // something else: a whole file a run kept there, or the user's; left alone
 };
 LeftFolderContent left_folder_content(const std::vector<std::string>& names);
@@ -66,18 +67,13 @@ private:
 // A new folder inside `parent` that only this user can enter, locked before it is used.
 Result<LivePrivateFolder> make_live_private_folder(const std::string& parent);
 
-struct LeftFoldersRemoved {
-    std::size_t partial = 0;  // folders that held part of a download
-    std::size_t empty = 0;    // folders a shell was killed in before any data came
-};
-
 // Removes from `folder` every private folder no running shell holds and that holds nothing
-// but partial downloads, following no link.
-// Stops between entries once `stop` is requested.
-LeftFoldersRemoved remove_left_private_folders(const std::string& folder, std::stop_token stop = {});
+// but a partial download, following no link; how many. Stops between entries once `stop`
+// is requested.
+std::size_t remove_left_private_folders(const std::string& folder, std::stop_token stop = {});
 
-// The line for standard error, none when nothing partial was removed.
-std::optional<std::string> left_folders_report(const LeftFoldersRemoved& removed, std::string_view folder);
+// The line for standard error, none when nothing was removed.
+std::optional<std::string> left_folders_report(std::size_t removed, std::string_view folder);
 
 // The start-up step: the download folder's left private folders go, and one line says so.
 // `user_folder` is the platform's download folder, if one is configured.

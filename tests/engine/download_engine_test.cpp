@@ -2,7 +2,12 @@
 // shell says when a file cannot be saved.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -299,6 +304,98 @@ TEST(Downloads, the_user_download_folder_is_honoured_and_home_downloads_when_non
         EXPECT_EQ(fs::exists(home / "Downloads"), std::string(c.folder) == "Downloads");
         EXPECT_FALSE(fs::exists(home / "report.pdf"));
     }
+}
+
+// Private download folders that are real folders, not links; only those being written to.
+std::vector<std::string> private_folders(const fs::path& downloads, bool written = false) {
+    std::vector<std::string> names;
+    for (const auto& name : entries(downloads))
+        if (name.rfind(".vantoro-download-", 0) == 0 && fs::is_directory(fs::symlink_status(downloads / name)) &&
+            (!written || !entries(downloads / name).empty()))
+            names.push_back(name);
+    return names;
+}
+
+bool eventually(const std::function<bool()>& pred, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Three shells of one user share a download folder: one runs a download throughout; one
+// is killed in the middle of its own; the next start removes what the killed one left, and
+// a folder left by a run whose engine was killed too, with a link planted in it.
+TEST(Downloads, a_killed_runs_partial_download_goes_at_the_next_start_and_a_running_shells_stays) {
+    HttpServer server;
+    serve_downloads(server);
+    server.route("/endless", [](const HttpRequest&) {
+        HttpResponse r{200, {{"Content-Type", "application/octet-stream"}}, std::string(64 * 1024, 'x')};
+        r.bytes_before_delay = 16 * 1024;  // past what the engine holds back to sniff the type
+        r.body_delay_ms = 120000;           // still running when the test is over
+        return r;
+    });
+    const fs::path home = make_temp_dir();
+    const fs::path downloads = home / "Downloads";
+    const fs::path outside = home / "outside";
+    fs::create_directories(downloads);
+    fs::create_directories(outside);
+    write_file(downloads / "mine.txt", "mine");
+    write_file(outside / "theirs.iso.wkdownload", "theirs");
+    write_file(outside / "precious.txt", "precious");
+    fs::create_symlink(outside, downloads / ".vantoro-download-LINKED");
+    const EngineOptions options = at(server.url("/"), {{"HOME", home.string()}});
+    const fs::path running_marker = home / "running", done_marker = home / "done";
+
+    EngineProcess running = start_engine(options, [&](Engine& e) {
+        save(e, "/endless", "running.iso");
+        EXPECT_TRUE(e.wait_until([&] { return private_folders(downloads, true).size() == 1; }, 10));
+        write_file(running_marker, "");
+        EXPECT_TRUE(e.wait_until([&] { return fs::exists(done_marker); }, 60));
+    });
+    ASSERT_TRUE(eventually([&] { return fs::exists(running_marker); }, 60));
+    const std::vector<std::string> live = private_folders(downloads);
+    ASSERT_EQ(live.size(), 1u);
+
+    // As a crash or a power cut ends it; its own start found the running shell's folder.
+    EngineRun killed = run_engine(options, [&](Engine& e) {
+        save(e, "/endless", "killed.iso");
+        EXPECT_TRUE(e.wait_until([&] { return private_folders(downloads, true).size() == 2; }, 10));
+        ::kill(::getpid(), SIGKILL);
+    });
+    EXPECT_EQ(killed.exit_code, 128 + SIGKILL);
+    // Its engine removes its own files as it goes: the folder stays, empty.
+    std::vector<std::string> left = private_folders(downloads);
+    ASSERT_EQ(left.size(), 2u) << "the killed shell's start removed the running one's folder";
+    left.erase(std::find(left.begin(), left.end(), live[0]));
+    const fs::path planted = downloads / ".vantoro-download-PLANTD";
+    fs::create_directory(planted);
+    write_file(planted / "x.iso", "");
+    fs::create_symlink(outside / "precious.txt", planted / "x.iso.wkdownload");
+
+    EngineRun next = run_engine(options, [&](Engine& e) {
+        EXPECT_TRUE(e.wait_until([&] { return private_folders(downloads) == live; }, 10));
+        EXPECT_TRUE(e.wait_until([&] { return lines_naming(e.stderr_so_far(), "partial download") > 0; }, 5));
+    });
+    EXPECT_EQ(next.exit_code, 0);
+    std::vector<std::string> expected{".vantoro-download-LINKED", "mine.txt", live[0]};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries(downloads), expected);
+    write_file(done_marker, "");
+    const EngineRun first = running.wait();
+    EXPECT_EQ(first.exit_code, 0);
+
+    EXPECT_EQ(lines_naming(next.stderr_text, "vantoro: removed 2 partial downloads that an earlier run left in " +
+                                                 downloads.string()),
+              1)
+        << next.stderr_text;
+    EXPECT_EQ(lines_naming(first.stderr_text + killed.stderr_text, "partial download"), 0);
+    EXPECT_TRUE(fs::is_symlink(downloads / ".vantoro-download-LINKED"));
+    EXPECT_EQ(read_file(outside / "theirs.iso.wkdownload"), "theirs");
+    EXPECT_EQ(read_file(outside / "precious.txt"), "precious");
+    EXPECT_EQ(read_file(downloads / "mine.txt"), "mine");
 }
 
 }  // namespace

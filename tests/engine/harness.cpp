@@ -243,6 +243,8 @@ std::string whole_file(const std::string& path) {
 
 }  // namespace
 
+std::string file_contents(const std::string& path) { return whole_file(path); }
+
 // The child's standard error is the run's stderr file.
 std::string Engine::stderr_so_far() const { return whole_file("/proc/self/fd/2"); }
 
@@ -345,32 +347,64 @@ void run_body(std::function<void(Engine&)>& body, Engine& engine) {
 
 }  // namespace
 
-EngineRun run_engine(const EngineOptions& given, std::function<void(Engine&)> body) {
-    EngineRun run;
-    EngineOptions options = given;
+struct EngineProcess::State {
+    EngineOptions options;
     RunEnvironment environment;
-    if (!environment.start(options)) {
-        ADD_FAILURE() << environment.error;
-        return run;
+    pid_t pid = -1;
+    int report_fd = -1;
+    std::string stderr_path;
+    bool failed_to_start = false;
+};
+
+EngineProcess::EngineProcess(std::unique_ptr<State> state) : state_(std::move(state)) {}
+EngineProcess::EngineProcess(EngineProcess&&) noexcept = default;
+
+EngineProcess::~EngineProcess() {
+    if (!state_) return;
+    if (state_->pid > 0) {
+        ::kill(state_->pid, SIGKILL);
+        ::waitpid(state_->pid, nullptr, 0);
+    }
+    if (state_->report_fd >= 0) ::close(state_->report_fd);
+}
+
+EngineProcess start_engine(const EngineOptions& given, std::function<void(Engine&)> body) {
+    auto state = std::make_unique<EngineProcess::State>();
+    state->options = given;
+    EngineOptions& options = state->options;
+    if (!state->environment.start(options)) {
+        ADD_FAILURE() << state->environment.error;
+        state->failed_to_start = true;
+        return EngineProcess(std::move(state));
     }
     const std::string data_dir = options.data_dir.empty() ? make_temp_dir() : options.data_dir;
-    const std::string stderr_path = make_temp_dir() + "/stderr.txt";
+    state->stderr_path = make_temp_dir() + "/stderr.txt";
     int pipe_fds[2];
     if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe failed";
-        return run;
+        state->failed_to_start = true;
+        return EngineProcess(std::move(state));
     }
     std::fflush(stdout);
     std::fflush(stderr);
-    pid_t pid = ::fork();
+    const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(pipe_fds[0]);
-        int err = ::open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = ::open(state->stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (err >= 0) ::dup2(err, 2);
         child_main(options, body, pipe_fds[1], data_dir);
     }
     ::close(pipe_fds[1]);
+    state->pid = pid;
+    state->report_fd = pipe_fds[0];
+    return EngineProcess(std::move(state));
+}
 
+EngineRun EngineProcess::wait() {
+    EngineRun run;
+    if (!state_ || state_->failed_to_start || state_->pid <= 0) return run;
+    const EngineOptions& options = state_->options;
+    const pid_t pid = state_->pid;
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
     while (true) {
@@ -384,13 +418,15 @@ EngineRun run_engine(const EngineOptions& given, std::function<void(Engine&)> bo
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    state_->pid = -1;
     std::string report;
     char buf[512];
     ssize_t n;
-    while ((n = ::read(pipe_fds[0], buf, sizeof buf)) > 0) report.append(buf, size_t(n));
-    ::close(pipe_fds[0]);
+    while ((n = ::read(state_->report_fd, buf, sizeof buf)) > 0) report.append(buf, size_t(n));
+    ::close(state_->report_fd);
+    state_->report_fd = -1;
 
-    run.stderr_text = whole_file(stderr_path);
+    run.stderr_text = whole_file(state_->stderr_path);
 
     if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
     else if (WIFSIGNALED(status)) run.exit_code = 128 + WTERMSIG(status);
@@ -401,6 +437,10 @@ EngineRun run_engine(const EngineOptions& given, std::function<void(Engine&)> bo
     if (run.body_failed || run.timed_out || (run.exit_code != 0 && !options.fail_window_creation))
         std::fprintf(stderr, "--- shell stderr ---\n%s--- end ---\n", run.stderr_text.c_str());
     return run;
+}
+
+EngineRun run_engine(const EngineOptions& options, std::function<void(Engine&)> body) {
+    return start_engine(options, std::move(body)).wait();
 }
 
 }  // namespace vantoro::test

@@ -12,6 +12,7 @@
 //
 // EXPECT/ASSERT inside the body work: failures in the child fail the test.
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,7 +89,27 @@ public:
 
 EngineRun run_engine(const EngineOptions& options, std::function<void(Engine&)> body);
 
+// A shell started by start_engine that runs beside the test (and beside other shells)
+// until wait(); one never waited for is killed with its object.
+class EngineProcess {
+public:
+    struct State;
+    explicit EngineProcess(std::unique_ptr<State> state);
+    ~EngineProcess();
+    EngineProcess(EngineProcess&&) noexcept;
+    // Waits for the shell to end (at most the run's timeout) and says how it ended.
+    EngineRun wait();
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+EngineProcess start_engine(const EngineOptions& options, std::function<void(Engine&)> body);
+
 // A fresh directory under the system's temporary directory.
 std::string make_temp_dir();
+
+// Everything in a file, "" when it cannot be read.
+std::string file_contents(const std::string& path);
 
 }  // namespace vantoro::test

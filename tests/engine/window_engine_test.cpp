@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/engine/harness.h"
@@ -73,6 +75,36 @@ TEST(MainWindow, cookies_and_local_storage_survive_a_restart) {
         EXPECT_EQ(e.js("return localStorage.getItem('k')"), "v");
     });
     EXPECT_EQ(second.exit_code, 0);
+}
+
+TEST(MainWindow, a_damaged_cookie_file_is_moved_aside_and_the_next_runs_keep_cookies_again) {
+    HttpServer server;
+    server.html("/", kPage);
+    const std::string dir = make_temp_dir();
+    const std::filesystem::path data = std::filesystem::path(dir) / "data";
+    std::filesystem::create_directories(data);
+    std::string damaged;
+    while (damaged.size() < 8192) damaged += "overwritten by something else\n";
+    std::ofstream(data / "cookies.sqlite", std::ios::binary) << damaged;
+    const EngineOptions options{.start_url = server.url("/"), .data_dir = dir};
+
+    EngineRun first = run_engine(options, [&](Engine& e) {
+        e.js("document.cookie = 'seen=yes; max-age=86400'");
+        EXPECT_EQ(e.js("return document.cookie"), "seen=yes");
+    });
+    EXPECT_EQ(first.exit_code, 0);
+    const std::string moved = (data / "cookies.sqlite.damaged").string();
+    const std::string line = "vantoro: the cookie file " + (data / "cookies.sqlite").string() +
+                             " was damaged (not a database); it is kept as " + moved + " and a fresh one is made\n";
+    EXPECT_NE(first.stderr_text.find(line), std::string::npos) << first.stderr_text;
+    EXPECT_EQ(first.stderr_text.find("vantoro:"), first.stderr_text.rfind("vantoro:")) << first.stderr_text;
+    EXPECT_EQ(file_contents(moved), damaged);
+
+    EngineRun second = run_engine(options, [&](Engine& e) { EXPECT_EQ(e.js("return document.cookie"), "seen=yes"); });
+    EXPECT_EQ(second.exit_code, 0);
+    EXPECT_EQ(second.stderr_text.find("vantoro:"), std::string::npos) << second.stderr_text;
+    // What the network layer says of a file it cannot use, at every start before.
+    EXPECT_EQ((first.stderr_text + second.stderr_text).find("file is not a database"), std::string::npos);
 }
 
 // The application action of the menu item with this label, anywhere in the menu bar.

@@ -57,19 +57,20 @@ TEST(PrivateDownloadFolders, only_the_engines_partial_files_make_a_folder_partia
         {{}, C::Empty},
         {{"big.iso.wkdownload"}, C::Partial},
         {{"a.pdf.wkdownload", "a.pdf.wkdownload~"}, C::Partial},
+        {{"a.pdf", "a.pdf.wkdownload"}, C::Partial},  // the destination's name, kept while it writes
         // A whole file the shell kept there after a failed move, or anything else.
         {{"a.pdf"}, C::Other},
-        {{"a.pdf.wkdownload", "a.pdf"}, C::Other},
+        {{"a.pdf.wkdownload", "b.pdf"}, C::Other},
         {{".wkdownload"}, C::Other},
     };
     for (const auto& c : cases) EXPECT_EQ(left_folder_content(c.names), c.content) << ::testing::PrintToString(c.names);
 }
 
-TEST(PrivateDownloadFolders, the_report_counts_partial_downloads_only) {
-    EXPECT_EQ(left_folders_report({0, 3}, "/d"), std::nullopt);
-    EXPECT_EQ(left_folders_report({1, 0}, "/home/u/Downloads"),
+TEST(PrivateDownloadFolders, the_report_says_how_many_and_nothing_when_none) {
+    EXPECT_EQ(left_folders_report(0, "/d"), std::nullopt);
+    EXPECT_EQ(left_folders_report(1, "/home/u/Downloads"),
               "vantoro: removed 1 partial download that an earlier run left in /home/u/Downloads");
-    EXPECT_EQ(left_folders_report({2, 1}, "/d"), "vantoro: removed 2 partial downloads that an earlier run left in /d");
+    EXPECT_EQ(left_folders_report(2, "/d"), "vantoro: removed 2 partial downloads that an earlier run left in /d");
 }
 
 struct Folder {
@@ -104,7 +105,7 @@ struct Folder {
 
 TEST(PrivateDownloadFolders, unheld_folders_of_partial_files_go_and_nothing_else_is_touched_or_followed) {
     Folder f;
-    f.left(".vantoro-download-AAAAAA", {"big.iso.wkdownload"});
+    f.left(".vantoro-download-AAAAAA", {"big.iso", "big.iso.wkdownload"});
     fs::create_symlink(f.root / "outside" / "precious.txt", f.downloads / ".vantoro-download-AAAAAA" / "evil.wkdownload");
     f.left(".vantoro-download-BBBBBB", {});
     f.left(".vantoro-download-CCCCCC", {"report.pdf"});  // whole: kept for the user
@@ -119,12 +120,8 @@ TEST(PrivateDownloadFolders, unheld_folders_of_partial_files_go_and_nothing_else
 
     std::stop_source stopped;
     stopped.request_stop();
-    const LeftFoldersRemoved none = remove_left_private_folders(f.downloads.string(), stopped.get_token());
-    EXPECT_EQ(none.partial + none.empty, 0u);
-
-    const LeftFoldersRemoved removed = remove_left_private_folders(f.downloads.string());
-    EXPECT_EQ(removed.partial, 1u);
-    EXPECT_EQ(removed.empty, 1u);
+    EXPECT_EQ(remove_left_private_folders(f.downloads.string(), stopped.get_token()), 0u);
+    EXPECT_EQ(remove_left_private_folders(f.downloads.string()), 2u);
     std::vector<std::string> expected{".vantoro-download-CCCCCC", ".vantoro-download-DDDDDD",
                                       ".vantoro-download-EEEEEE", ".vantoro-download-mine", live_name,
                                       "mine.wkdownload"};
@@ -159,11 +156,11 @@ TEST(PrivateDownloadFolders, a_folder_is_left_alone_while_its_process_lives_and_
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
     ::close(ready[0]);
 
-    EXPECT_EQ(remove_left_private_folders(f.downloads.string()).partial, 0u);
+    EXPECT_EQ(remove_left_private_folders(f.downloads.string()), 0u);
     EXPECT_EQ(f.entries().size(), 1u);
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
-    EXPECT_EQ(remove_left_private_folders(f.downloads.string()).partial, 1u);
+    EXPECT_EQ(remove_left_private_folders(f.downloads.string()), 1u);
     EXPECT_TRUE(f.entries().empty());
 }
 
