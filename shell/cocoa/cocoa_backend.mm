@@ -136,8 +136,13 @@ Result<void> CocoaBackend::construct(Shell& shell) {
     return install_menu(shell);
 }
 
+// On a thread of its own, which has no autorelease pool of the run loop's.
 void CocoaBackend::remove_left_downloads(std::stop_token stop) {
-    vantoro::remove_left_downloads(cocoa::user_download_folder(), stop);
+    std::optional<std::string> folder;
+    @autoreleasepool {
+        folder = cocoa::user_download_folder();
+    }
+    vantoro::remove_left_downloads(std::move(folder), stop);
 }
 
 Result<int> CocoaBackend::run(Shell& shell) {

@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -314,15 +312,6 @@ std::vector<std::string> private_folders(const fs::path& downloads, bool written
             (!written || !entries(downloads / name).empty()))
             names.push_back(name);
     return names;
-}
-
-bool eventually(const std::function<bool()>& pred, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 // Three shells of one user share a download folder: one runs a download throughout; one

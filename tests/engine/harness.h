@@ -109,6 +109,10 @@ EngineProcess start_engine(const EngineOptions& options, std::function<void(Engi
 // A fresh directory under the system's temporary directory.
 std::string make_temp_dir();
 
+// Polls pred in the test's own process (outside any shell's loop) until it holds; false
+// after `seconds`.
+bool eventually(const std::function<bool()>& pred, double seconds);
+
 // Everything in a file, "" when it cannot be read.
 std::string file_contents(const std::string& path);
 
