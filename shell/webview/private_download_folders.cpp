@@ -161,8 +161,10 @@ Result<LivePrivateFolder> make_live_private_folder(const std::string& parent) {
         const std::string path = buf.data();
         const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue;  // removed by another shell's start before it was locked
-        // Another shell's start may hold it for a moment to remove it as unused.
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // Another shell's start may hold it for a moment to remove it as unused. A file
+        // system without such locks (some network ones) gives none to the start either, which
+        // then removes nothing: the folder is used unlocked.
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
             close(fd);
             rmdir(path.c_str());
             continue;
