@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <set>
-#include <cstring>
 #include <vector>
 
 #include "support/ascii.h"
@@ -93,8 +93,9 @@ LeftFolderContent left_folder_content(const std::vector<std::string>& names) {
     if (names.empty()) return LeftFolderContent::Empty;
     const std::set<std::string_view> present(names.begin(), names.end());
     const auto engine_file = [](std::string_view name) {
-        return std::any_of(std::begin(kEngineDerivedSuffixes), std::end(kEngineDerivedSuffixes),
-                           [&](std::string_view suffix) { return name.size() > suffix.size() && name.ends_with(suffix); });
+        return std::any_of(
+            std::begin(kEngineDerivedSuffixes), std::end(kEngineDerivedSuffixes),
+            [&](std::string_view suffix) { return name.size() > suffix.size() && name.ends_with(suffix); });
     };
     for (const std::string& name : names) {
         if (engine_file(name)) continue;
@@ -104,8 +105,7 @@ LeftFolderContent left_folder_content(const std::vector<std::string>& names) {
     return LeftFolderContent::Partial;
 }
 
-bool may_be_left_private_folder(std::string_view name, const FolderEntryFacts& entry, uid_t user,
-                                dev_t folder_device) {
+bool may_be_left_private_folder(std::string_view name, const FolderEntryFacts& entry, uid_t user, dev_t folder_device) {
     return is_private_folder_name(name) && entry.directory && !entry.link && entry.owner == user &&
            entry.device == folder_device;
 }
@@ -138,8 +138,7 @@ void LivePrivateFolder::remove() {
     struct stat held{}, named{};
     // Only while the name still leads to the folder this object holds.
     if (parent >= 0 && fstat(fd_, &held) == 0 &&
-        fstatat(parent, where.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && same_entry(held, named))
-    {
+        fstatat(parent, where.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && same_entry(held, named)) {
         remove_entries(fd_);
         unlinkat(parent, where.name.c_str(), AT_REMOVEDIR);
     }
@@ -149,15 +148,13 @@ void LivePrivateFolder::remove() {
 }
 
 Result<LivePrivateFolder> make_live_private_folder(const std::string& parent) {
-    const std::string pattern =
-        (parent.empty() || parent.back() == '/' ? parent : parent + "/") + std::string(kPrivateFolderPrefix) +
-        std::string(kPrivateFolderRandomPart);
+    const std::string pattern = (parent.empty() || parent.back() == '/' ? parent : parent + "/") +
+                                std::string(kPrivateFolderPrefix) + std::string(kPrivateFolderRandomPart);
     for (int attempt = 0; attempt < kMakeAttempts; ++attempt) {
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back('\0');
         // mkdtemp makes the directory with mode 0700, under a name nobody could have planted.
-        if (!mkdtemp(buf.data()))
-            return make_error("cannot write in " + parent + ": " + std::strerror(errno));
+        if (!mkdtemp(buf.data())) return make_error("cannot write in " + parent + ": " + std::strerror(errno));
         const std::string path = buf.data();
         const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue;  // removed by another shell's start before it was locked

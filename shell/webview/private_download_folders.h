@@ -35,8 +35,7 @@ struct FolderEntryFacts {
 // Whether an entry may be a private folder an earlier run left: its name, a real
 // directory, owned by this user, on the download folder's own file system. Whether a
 // shell still uses it is for its lock to say.
-bool may_be_left_private_folder(std::string_view name, const FolderEntryFacts& entry, uid_t user,
-                                dev_t folder_device);
+bool may_be_left_private_folder(std::string_view name, const FolderEntryFacts& entry, uid_t user, dev_t folder_device);
 
 enum class LeftFolderContent {
     Empty,    // the engine removed its files as its shell went

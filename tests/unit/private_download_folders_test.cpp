@@ -23,9 +23,12 @@ TEST(PrivateDownloadFolders, only_the_shells_own_names_and_real_folders_of_this_
         const char* name;
         bool ours;
     } names[] = {
-        {".vantoro-download-aB3xY9", true},   {".vantoro-download-abc", false},
-        {".vantoro-download-aB3xY9z", false}, {".vantoro-download-ab.cde", false},
-        {".vantoro-download-ab cde", false},  {"vantoro-download-aB3xY9", false},
+        {".vantoro-download-aB3xY9", true},
+        {".vantoro-download-abc", false},
+        {".vantoro-download-aB3xY9z", false},
+        {".vantoro-download-ab.cde", false},
+        {".vantoro-download-ab cde", false},
+        {"vantoro-download-aB3xY9", false},
         {".vantoro-download-\xc3\xa9\xc3\xa9\xc3\xa9", false},
     };
     for (const auto& n : names) EXPECT_EQ(is_private_folder_name(n.name), n.ours) << n.name;
@@ -106,7 +109,8 @@ struct Folder {
 TEST(PrivateDownloadFolders, unheld_folders_of_partial_files_go_and_nothing_else_is_touched_or_followed) {
     Folder f;
     f.left(".vantoro-download-AAAAAA", {"big.iso", "big.iso.wkdownload"});
-    fs::create_symlink(f.root / "outside" / "precious.txt", f.downloads / ".vantoro-download-AAAAAA" / "evil.wkdownload");
+    fs::create_symlink(f.root / "outside" / "precious.txt",
+                       f.downloads / ".vantoro-download-AAAAAA" / "evil.wkdownload");
     f.left(".vantoro-download-BBBBBB", {});
     f.left(".vantoro-download-CCCCCC", {"report.pdf"});  // whole: kept for the user
     fs::create_symlink(f.root / "outside" / "dir", f.downloads / ".vantoro-download-DDDDDD");
@@ -122,8 +126,11 @@ TEST(PrivateDownloadFolders, unheld_folders_of_partial_files_go_and_nothing_else
     stopped.request_stop();
     EXPECT_EQ(remove_left_private_folders(f.downloads.string(), stopped.get_token()), 0u);
     EXPECT_EQ(remove_left_private_folders(f.downloads.string()), 2u);
-    std::vector<std::string> expected{".vantoro-download-CCCCCC", ".vantoro-download-DDDDDD",
-                                      ".vantoro-download-EEEEEE", ".vantoro-download-mine", live_name,
+    std::vector<std::string> expected{".vantoro-download-CCCCCC",
+                                      ".vantoro-download-DDDDDD",
+                                      ".vantoro-download-EEEEEE",
+                                      ".vantoro-download-mine",
+                                      live_name,
                                       "mine.wkdownload"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(f.entries(), expected);
