@@ -7,11 +7,11 @@
 
 #include <vector>
 
-#include "shell/webview/cookie_database.h"
 #include "shell/app/desktop_identity.h"
 #include "shell/gtk/gtk_desktop_identity.h"
 #include "shell/gtk/gtk_renderer.h"
 #include "shell/app/languages.h"
+#include "shell/webview/cookie_database.h"
 
 namespace vantoro::gtk {
 

@@ -38,10 +38,11 @@ void install_page_scripts(WebViewHost& host);
 // Phase two, once the web view exists.
 void install_navigation(WebViewHost& host);  // gtk_navigation.cpp
 void install_downloads(WebViewHost& host);   // gtk_downloads.cpp
-void remove_left_downloads(std::stop_token stop);    // gtk_downloads.cpp
 void install_ui(WebViewHost& host);          // gtk_ui.cpp
 void install_drag(WebViewHost& host);        // gtk_drag.cpp
 void install_mouse(WebViewHost& host);       // gtk_mouse.cpp
+// Beside start-up, on a thread of its own (gtk_downloads.cpp).
+void remove_left_downloads(std::stop_token stop);
 // Before any window exists (gtk_menu.cpp).
 void install_menu(GtkApplication* app, Shell& shell);
 
