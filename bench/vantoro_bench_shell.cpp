@@ -48,7 +48,7 @@ public:
     TimedBackend(vantoro::gtk::GtkBackend& inner, Timing& timing) : inner_(inner), timing_(timing) {}
     vantoro::Platform& platform() override { return inner_.platform(); }
     vantoro::Result<void> construct(vantoro::Shell& shell) override { return inner_.construct(shell); }
-    void remove_left_downloads(std::stop_token stop) override { inner_.remove_left_downloads(stop); }
+    void remove_left_downloads(const std::atomic<bool>& stop) override { inner_.remove_left_downloads(stop); }
     vantoro::Result<int> run(vantoro::Shell& shell) override {
         if (timing_.enabled) {
             std::fprintf(stderr, "vantoro-timing: startup_us=%lld context_build_us=%lld context_wait_us=%lld\n",

@@ -107,11 +107,12 @@ int run_main(Backend& backend, const StartupSeams& seams) {
         fatal("error while running Vantoro: " + constructed.error().message);
 
     // Beside the start, never before the window: the folder may be slow or large.
-    std::jthread left_downloads([&backend](std::stop_token stop) { backend.remove_left_downloads(stop); });
+    std::atomic<bool> stop_left_downloads{false};
+    std::thread left_downloads([&] { backend.remove_left_downloads(stop_left_downloads); });
 
     Result<int> status = backend.run(shell);
     if (!status) fatal("Failed to setup app: " + status.error().message);
-    left_downloads.request_stop();
+    stop_left_downloads = true;
     left_downloads.join();
     flush_diagnostics();
     return *status;

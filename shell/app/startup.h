@@ -2,7 +2,7 @@
 // The start-up sequence and its fatal paths. Seams let tests make each step fail for real.
 #include <cstddef>
 #include <functional>
-#include <stop_token>
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -28,8 +28,8 @@ public:
     // while running (the ready event failing to create a window).
     virtual Result<int> run(Shell& shell) = 0;
     // Removes what killed runs left in the download folder. Runs on a thread of its own
-    // beside start-up and the loop, and ends soon once `stop` is requested.
-    virtual void remove_left_downloads(std::stop_token stop) = 0;
+    // beside start-up and the loop, and ends soon once `stop` is set.
+    virtual void remove_left_downloads(const std::atomic<bool>& stop) = 0;
 };
 
 struct StartupSeams {

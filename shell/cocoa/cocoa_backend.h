@@ -15,7 +15,7 @@ public:
     Platform& platform() override { return *this; }
     Result<void> construct(Shell& shell) override;
     Result<int> run(Shell& shell) override;
-    void remove_left_downloads(std::stop_token stop) override;
+    void remove_left_downloads(const std::atomic<bool>& stop) override;
 
     std::optional<MonitorInfo> primary_monitor() override;
     Result<WindowId> create_window(const WindowPlan& plan) override;

@@ -137,7 +137,7 @@ Result<void> CocoaBackend::construct(Shell& shell) {
 }
 
 // On a thread of its own, which has no autorelease pool of the run loop's.
-void CocoaBackend::remove_left_downloads(std::stop_token stop) {
+void CocoaBackend::remove_left_downloads(const std::atomic<bool>& stop) {
     std::optional<std::string> folder;
     @autoreleasepool {
         folder = cocoa::user_download_folder();

@@ -61,7 +61,7 @@ void on_download_started(WebKitNetworkSession*, WebKitDownload* download, gpoint
 
 }  // namespace
 
-void remove_left_downloads(std::stop_token stop) { vantoro::remove_left_downloads(user_download_folder(), stop); }
+void remove_left_downloads(const std::atomic<bool>& stop) { vantoro::remove_left_downloads(user_download_folder(), stop); }
 
 void install_downloads(WebViewHost& host) {
     // Downloads belong to the network session, whatever web view started them.

@@ -2,8 +2,8 @@
 // What each GTK concern (app scheme, bridge, web view events) gets while the main
 // window's web view is prepared. Phase one runs before the web view exists (schemes,
 // scripts, message handlers); phase two after it exists (signals).
+#include <atomic>
 #include <memory>
-#include <stop_token>
 #include <string>
 
 #include <gtk/gtk.h>
@@ -42,7 +42,7 @@ void install_ui(WebViewHost& host);          // gtk_ui.cpp
 void install_drag(WebViewHost& host);        // gtk_drag.cpp
 void install_mouse(WebViewHost& host);       // gtk_mouse.cpp
 // Beside start-up, on a thread of its own (gtk_downloads.cpp).
-void remove_left_downloads(std::stop_token stop);
+void remove_left_downloads(const std::atomic<bool>& stop);
 // Before any window exists (gtk_menu.cpp).
 void install_menu(GtkApplication* app, Shell& shell);
 

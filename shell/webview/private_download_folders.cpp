@@ -176,7 +176,7 @@ Result<LivePrivateFolder> make_live_private_folder(const std::string& parent) {
 
 // ---- folders earlier runs left ----------------------------------------------------------
 
-std::size_t remove_left_private_folders(const std::string& folder, std::stop_token stop) {
+std::size_t remove_left_private_folders(const std::string& folder, const std::atomic<bool>& stop) {
     std::size_t removed = 0;
     // The download folder itself may be a link to one elsewhere: that is the user's choice.
     const int folder_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -188,7 +188,7 @@ std::size_t remove_left_private_folders(const std::string& folder, std::stop_tok
     }
     const uid_t user = geteuid();
     for (const std::string& name : names_in(folder_fd)) {
-        if (stop.stop_requested()) break;
+        if (stop) break;
         if (!is_private_folder_name(name)) continue;
         struct stat st{};
         if (fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
@@ -215,7 +215,7 @@ std::optional<std::string> left_folders_report(std::size_t removed, std::string_
     return "vantoro: removed " + what + " that an earlier run left in " + std::string(folder);
 }
 
-void remove_left_downloads(std::optional<std::string> user_folder, std::stop_token stop) {
+void remove_left_downloads(std::optional<std::string> user_folder, const std::atomic<bool>& stop) {
     const std::string folder = download_directory({std::move(user_folder), home_directory(), working_directory()});
     const std::string where = folder.empty() ? "." : folder;
     if (const auto line = left_folders_report(remove_left_private_folders(where, stop), where))

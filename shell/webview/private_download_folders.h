@@ -5,9 +5,9 @@
 // killed from one still being written, and removes only the first kind.
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstddef>
 #include <optional>
-#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,14 +68,14 @@ Result<LivePrivateFolder> make_live_private_folder(const std::string& parent);
 
 // Removes from `folder` every private folder no running shell holds and that holds nothing
 // but a partial download, following no link; how many. Stops between entries once `stop`
-// is requested.
-std::size_t remove_left_private_folders(const std::string& folder, std::stop_token stop = {});
+// is set.
+std::size_t remove_left_private_folders(const std::string& folder, const std::atomic<bool>& stop);
 
 // The line for standard error, none when nothing was removed.
 std::optional<std::string> left_folders_report(std::size_t removed, std::string_view folder);
 
 // The start-up step: the download folder's left private folders go, and one line says so.
 // `user_folder` is the platform's download folder, if one is configured.
-void remove_left_downloads(std::optional<std::string> user_folder, std::stop_token stop);
+void remove_left_downloads(std::optional<std::string> user_folder, const std::atomic<bool>& stop);
 
 }  // namespace vantoro

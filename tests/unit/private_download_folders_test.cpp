@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -122,10 +123,9 @@ TEST(PrivateDownloadFolders, unheld_folders_of_partial_files_go_and_nothing_else
     Folder::write(fs::path(live->path()) / "now.bin.wkdownload", "part");
     const std::string live_name = fs::path(live->path()).filename().string();
 
-    std::stop_source stopped;
-    stopped.request_stop();
-    EXPECT_EQ(remove_left_private_folders(f.downloads.string(), stopped.get_token()), 0u);
-    EXPECT_EQ(remove_left_private_folders(f.downloads.string()), 2u);
+    const std::atomic<bool> stopped{true}, going{false};
+    EXPECT_EQ(remove_left_private_folders(f.downloads.string(), stopped), 0u);
+    EXPECT_EQ(remove_left_private_folders(f.downloads.string(), going), 2u);
     std::vector<std::string> expected{".vantoro-download-CCCCCC",
                                       ".vantoro-download-DDDDDD",
                                       ".vantoro-download-EEEEEE",
@@ -163,11 +163,12 @@ TEST(PrivateDownloadFolders, a_folder_is_left_alone_while_its_process_lives_and_
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
     ::close(ready[0]);
 
-    EXPECT_EQ(remove_left_private_folders(f.downloads.string()), 0u);
+    const std::atomic<bool> going{false};
+    EXPECT_EQ(remove_left_private_folders(f.downloads.string(), going), 0u);
     EXPECT_EQ(f.entries().size(), 1u);
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
-    EXPECT_EQ(remove_left_private_folders(f.downloads.string()), 1u);
+    EXPECT_EQ(remove_left_private_folders(f.downloads.string(), going), 1u);
     EXPECT_TRUE(f.entries().empty());
 }
 

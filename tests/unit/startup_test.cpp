@@ -38,11 +38,11 @@ public:
         if (run_error) return make_error(run_error);
         return 0;
     }
-    void remove_left_downloads(std::stop_token stop) override {
+    void remove_left_downloads(const std::atomic<bool>& stop) override {
         if (left_downloads) left_downloads(stop);
     }
     std::function<void()> on_run;
-    std::function<void(std::stop_token)> left_downloads;
+    std::function<void(const std::atomic<bool>&)> left_downloads;
     const char* construct_error = nullptr;
     const char* run_error = nullptr;
     std::string key_seen;
@@ -156,10 +156,10 @@ TEST(Startup, left_downloads_are_removed_beside_the_loop_and_stopped_before_the_
         seen->loop_entered = true;
         within_5_s([&] { return seen->removal_saw_loop.load(); });
     };
-    backend.left_downloads = [seen, within_5_s](std::stop_token stop) {
+    backend.left_downloads = [seen, within_5_s](const std::atomic<bool>& stop) {
         if (within_5_s([&] { return seen->loop_entered.load(); })) say("beside the loop\n");
         seen->removal_saw_loop = true;
-        if (within_5_s([&] { return stop.stop_requested(); })) say("stopped\n");
+        if (within_5_s([&] { return stop.load(); })) say("stopped\n");
     };
     const Outcome out = run_child(backend, working_seams());
     EXPECT_EQ(out.status, 0);
