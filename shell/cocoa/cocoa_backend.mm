@@ -245,7 +245,7 @@ Result<WindowId> CocoaBackend::create_window(const WindowPlan& plan) {
     parts.messages = messages;
     parts.message_handler_name = kVantoroMessageHandlerName;
     parts.scripts = page_startup_scripts(shell, plan);
-    WKWebViewConfiguration* configuration = make_webview_configuration(parts);
+    WKWebViewConfiguration* configuration = make_webview_configuration(parts, plan.webview);
 
     NSView* container = [[NSView alloc] initWithFrame:NSMakeRect(0, 0, plan.width, plan.height)];
     VantoroWebView* webview = [[VantoroWebView alloc] initWithFrame:[container bounds] configuration:configuration];

@@ -62,7 +62,7 @@ struct WebViewParts {
     std::vector<std::string> scripts;  // document start, main frame only, in this order
 };
 
-WKWebViewConfiguration* make_webview_configuration(const WebViewParts& parts);
+WKWebViewConfiguration* make_webview_configuration(const WebViewParts& parts, const WebViewSettings& settings);
 
 }  // namespace vantoro::cocoa
 

@@ -47,10 +47,10 @@ void turn_on_unpublished(NSObject* object, const char* key) {
 }
 }  // namespace
 
-WKWebViewConfiguration* make_webview_configuration(const WebViewParts& parts) {
+WKWebViewConfiguration* make_webview_configuration(const WebViewParts& parts, const WebViewSettings& settings) {
     WKWebViewConfiguration* configuration = [WKWebViewConfiguration new];
-    // Cookies, local storage and caches survive restarts.
-    [configuration setWebsiteDataStore:[WKWebsiteDataStore defaultDataStore]];
+    [configuration setWebsiteDataStore:settings.persistent_data ? [WKWebsiteDataStore defaultDataStore]
+                                                                : [WKWebsiteDataStore nonPersistentDataStore]];
     if (parts.app_scheme) [configuration setURLSchemeHandler:parts.app_scheme forURLScheme:parts.app_scheme_name];
     if (parts.ipc_scheme) [configuration setURLSchemeHandler:parts.ipc_scheme forURLScheme:parts.ipc_scheme_name];
 
@@ -59,14 +59,22 @@ WKWebViewConfiguration* make_webview_configuration(const WebViewParts& parts) {
     install_page_scripts(content, parts.scripts);
 
     WKPreferences* preferences = [configuration preferences];
-    turn_on_unpublished(preferences, "allowsPictureInPictureMediaPlayback");  // public on iOS only
-    [preferences setTabFocusesLinks:YES];
-    if (@available(macOS 12.3, *)) {
-        [preferences setElementFullscreenEnabled:YES];
-    } else {
-        turn_on_unpublished(preferences, "fullScreenEnabled");
+    if (settings.picture_in_picture)
+        turn_on_unpublished(preferences, "allowsPictureInPictureMediaPlayback");  // public on iOS only
+    [preferences setTabFocusesLinks:settings.tab_focuses_links];
+    if (settings.element_full_screen) {
+        if (@available(macOS 12.3, *)) {
+            [preferences setElementFullscreenEnabled:YES];
+        } else {
+            turn_on_unpublished(preferences, "fullScreenEnabled");
+        }
     }
-    [configuration setMediaTypesRequiringUserActionForPlayback:WKAudiovisualMediaTypeNone];
+    [[configuration defaultWebpagePreferences] setAllowsContentJavaScript:settings.javascript];
+    [configuration setMediaTypesRequiringUserActionForPlayback:settings.autoplay_without_gesture
+                                                                   ? WKAudiovisualMediaTypeNone
+                                                                   : WKAudiovisualMediaTypeAll];
+    // Developer extras: WebKit opens no inspector in a shipped application unless asked,
+    // and this program never asks; the cookie file is the default store's own.
     return configuration;
 }
 
@@ -78,8 +86,8 @@ WKWebViewConfiguration* make_webview_configuration(const WebViewParts& parts) {
     self.dragDropEnabled = plan.drag_drop_enabled;
     self.acceptsFirstMouseClick = plan.accept_first_mouse;
     [self setAutoresizingMask:NSViewWidthSizable | NSViewHeightSizable];
-    [self setAllowsBackForwardNavigationGestures:NO];
-    [self setAllowsLinkPreview:plan.allow_link_preview];
+    [self setAllowsBackForwardNavigationGestures:plan.webview.back_forward_gestures];
+    [self setAllowsLinkPreview:plan.webview.link_preview];
     [self noteAppearance];
 }
 

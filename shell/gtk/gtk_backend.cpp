@@ -80,8 +80,8 @@ void GtkBackend::launch() {
         held_ = true;
         g_application_hold(G_APPLICATION(app_));
     }
-    // Windows show the icon installed under the application id (the desktop entry's Icon).
-    gtk_window_set_default_icon_name(kApplicationId);
+    // Windows show the icon installed under the identifier (the desktop entry's Icon).
+    gtk_window_set_default_icon_name(shell_->context.config.identifier.c_str());
     name_every_window(desktop_identity(shell_->context));
     shell_->lifecycle->begin_event();
     if (Result<void> ready = shell_->lifecycle->ready(); !ready) {
@@ -264,103 +264,126 @@ std::vector<std::string> locale_language_names() {
     return names;
 }
 
-std::string data_path(const std::string& chosen, const char* base) {
+std::string data_path(const std::string& chosen, const char* base, const std::string& identifier) {
     if (!chosen.empty()) return chosen;
-    gchar* path = g_build_filename(base, kApplicationId, nullptr);
+    gchar* path = g_build_filename(base, identifier.c_str(), nullptr);
     std::string out(path);
     g_free(path);
     return out;
 }
 
-}  // namespace
+// The whole application is dark when the window asks for it: GTK widgets and the page's
+// prefers-color-scheme follow this setting, not the desktop's.
+void apply_theme(const std::optional<Theme>& theme) {
+    if (theme)
+        g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", *theme == Theme::Dark, nullptr);
+}
 
-Result<WindowId> GtkBackend::create_window(const WindowPlan& plan) {
-    if (options_.fail_window_creation) return make_error("the web view could not be created");
-
-    // The whole application is dark when the window asks for it: GTK widgets and the
-    // page's prefers-color-scheme follow this setting, not the desktop's.
-    if (plan.theme)
-        g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", *plan.theme == Theme::Dark,
-                     nullptr);
-
-    auto w = std::make_unique<Window>();
-    w->backend = this;
-    w->id = next_id_++;
-    w->position = plan.position;
-
-    GtkWidget* window = gtk_application_window_new(app_);
-    if (!window) return make_error("the native window could not be created");
-    w->window = GTK_WINDOW(window);
-    gtk_window_set_title(w->window, plan.title.c_str());
-    gtk_window_set_resizable(w->window, plan.resizable);
-    gtk_window_set_decorated(w->window, plan.decorations);
-    gtk_window_set_deletable(w->window, plan.closable);
+GtkWindow* make_native_window(GtkApplication* app, const WindowPlan& plan) {
+    GtkWidget* window = gtk_application_window_new(app);
+    if (!window) return nullptr;
+    gtk_window_set_title(GTK_WINDOW(window), plan.title.c_str());
+    gtk_window_set_resizable(GTK_WINDOW(window), plan.resizable);
+    gtk_window_set_decorated(GTK_WINDOW(window), plan.decorations);
+    gtk_window_set_deletable(GTK_WINDOW(window), plan.closable);
     gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), TRUE);
+    return GTK_WINDOW(window);
+}
 
-    // Website data survives restarts; the scheme handlers and scripts are attached
-    // before the web view exists, so they are there for its first request.
-    const std::string data_dir = data_path(options_.data_dir, g_get_user_data_dir());
-    const std::string cache_dir = data_path(options_.cache_dir, g_get_user_cache_dir());
-    const std::string cookie_file = data_dir + "/cookies.sqlite";
-    check_cookie_database(cookie_file);
-    WebKitNetworkSession* session = webkit_network_session_new(data_dir.c_str(), cache_dir.c_str());
-    WebKitCookieManager* cookies = webkit_network_session_get_cookie_manager(session);
-    webkit_cookie_manager_set_persistent_storage(cookies, cookie_file.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-    WebKitWebContext* context = webkit_web_context_new();
+// What the web view is made from, made before it: the network session (website data),
+// the web context (schemes, languages) and the content manager (scripts, messages).
+struct EngineParts {
+    GObjectPtr<WebKitNetworkSession> session;
+    GObjectPtr<WebKitWebContext> context;
+    GObjectPtr<WebKitUserContentManager> content;
+};
+
+EngineParts make_engine_parts(const WebViewSettings& settings, const std::string& data_dir,
+                              const std::string& cache_dir) {
+    EngineParts parts;
+    if (settings.persistent_data) {
+        // A damaged cookie file is moved aside before the session opens it.
+        const std::string cookie_file = data_dir + "/" + settings.cookie_file;
+        check_cookie_database(cookie_file);
+        parts.session = GObjectPtr<WebKitNetworkSession>::adopt(
+            webkit_network_session_new(data_dir.c_str(), cache_dir.c_str()));
+        webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(parts.session.get()),
+                                                     cookie_file.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    } else {
+        parts.session = GObjectPtr<WebKitNetworkSession>::adopt(webkit_network_session_new_ephemeral());
+    }
+    parts.context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
     const std::vector<std::string> languages = preferred_languages(locale_language_names());
     std::vector<const gchar*> language_ptrs;
     for (const std::string& l : languages) language_ptrs.push_back(l.c_str());
     language_ptrs.push_back(nullptr);
-    webkit_web_context_set_preferred_languages(context, language_ptrs.data());
-    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    webkit_web_context_set_preferred_languages(parts.context.get(), language_ptrs.data());
+    parts.content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+    return parts;
+}
 
-    w->host = std::make_unique<WebViewHost>(WebViewHost{*shell_, plan, plan.label, plan.webview_label, app_, w->window,
-                                                        context, content, session, nullptr,
-                                                        std::make_shared<WebViewRecord>(*shell_, plan)});
-    install_app_scheme(*w->host);
-    install_ipc_scheme(*w->host);
-    install_script_messages(*w->host);
-    install_page_scripts(*w->host);
+GObjectPtr<WebKitSettings> engine_settings(const WebViewSettings& in, const RendererChoice& renderer) {
+    auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
+    WebKitSettings* s = settings.get();
+    webkit_settings_set_enable_javascript(s, in.javascript);
+    webkit_settings_set_media_playback_requires_user_gesture(s, !in.autoplay_without_gesture);
+    webkit_settings_set_enable_fullscreen(s, in.element_full_screen);
+    webkit_settings_set_enable_tabs_to_links(s, in.tab_focuses_links);
+    webkit_settings_set_enable_developer_extras(s, in.developer_extras);
+    webkit_settings_set_enable_back_forward_navigation_gestures(s, in.back_forward_gestures);
+    // Picture in picture and link previews are not WebKitGTK settings.
+    apply_renderer_choice(renderer, s);
+    return settings;
+}
 
-    WebKitSettings* settings = webkit_settings_new();
-    webkit_settings_set_enable_javascript(settings, TRUE);
-    webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
-    webkit_settings_set_enable_fullscreen(settings, TRUE);
-    webkit_settings_set_enable_tabs_to_links(settings, TRUE);
-    webkit_settings_set_enable_developer_extras(settings, FALSE);
-    webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-    apply_renderer_choice(renderer_, settings);
+WebKitWebView* make_webview(const EngineParts& parts, WebKitSettings* settings) {
+    return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", parts.context.get(), "network-session",
+                                        parts.session.get(), "user-content-manager", parts.content.get(),
+                                        "settings", settings, nullptr));
+}
 
-    GtkWidget* webview = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "network-session",
-                                                 session, "user-content-manager", content, "settings", settings,
-                                                 nullptr));
-    g_object_unref(settings);
-    g_object_unref(content);
-    g_object_unref(context);
-    g_object_unref(session);
-    if (!webview) return make_error("the web view could not be created");
-    w->host->webview = WEBKIT_WEB_VIEW(webview);
-    w->host->record->attach(WEBKIT_WEB_VIEW(webview));
-
-    // The minimum applies to the content area, which is the web view.
+// The web view fills the window; the minimum applies to the content area, which it is.
+void fill_window(GtkWindow* window, GtkWidget* webview, const WindowPlan& plan) {
     gtk_widget_set_size_request(webview, int(plan.min_width.value_or(0)), int(plan.min_height.value_or(0)));
     gtk_widget_set_hexpand(webview, TRUE);
     gtk_widget_set_vexpand(webview, TRUE);
-    gtk_window_set_child(w->window, webview);
-    install_navigation(*w->host);
-    install_downloads(*w->host);
-    install_ui(*w->host);
-    install_drag(*w->host);
-    install_mouse(*w->host);
-    // The request goes out as soon as the web view is hooked up: the web process starts
-    // while this step still measures the menu bar, whose first text loads the fonts
-    // (tens of milliseconds). Nothing is shown before this step ends either way.
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(webview), plan.url.c_str());
+    gtk_window_set_child(window, webview);
+}
 
-    // The toolkit's size covers the menu bar and a client-side title bar; they are added to
-    // the window once it is realized (decorations are decided then), so the content keeps
-    // the planned size.
-    w->size = Point{plan.width, plan.height};
+void show_window(GtkWindow* window, const WindowPlan& plan) {
+    if (plan.visible && plan.focus) {
+        gtk_window_present(window);
+    } else if (plan.visible) {
+        gtk_widget_set_visible(GTK_WIDGET(window), TRUE);  // shown, not raised or activated
+    }
+}
+
+}  // namespace
+
+// Schemes, bridge and scripts go into the engine's parts before the web view exists, so
+// they are there for its first request; the events are hooked up once it does.
+void GtkBackend::attach_before_webview(WebViewHost& host) {
+    install_app_scheme(host);
+    install_ipc_scheme(host);
+    install_script_messages(host);
+    install_page_scripts(host);
+}
+
+void GtkBackend::attach_after_webview(WebViewHost& host) {
+    install_navigation(host);
+    install_downloads(host);
+    install_ui(host);
+    install_drag(host);
+    install_mouse(host);
+}
+
+// The toolkit's size covers the menu bar and a client-side title bar; they are added to the
+// window once it is realized (decorations are decided then), so the content keeps the
+// planned size. The position, if planned, is asked for then too.
+void GtkBackend::size_and_place(Window& w, const WindowPlan& plan) {
+    GtkWidget* window = GTK_WIDGET(w.window);
+    w.size = Point{plan.width, plan.height};
+    w.position = plan.position;
     g_signal_connect(window, "realize", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
                          auto* win = static_cast<Window*>(data);
                          GtkWidget* content = GTK_WIDGET(win->host->webview);
@@ -368,24 +391,52 @@ Result<WindowId> GtkBackend::create_window(const WindowPlan& plan) {
                              win->size, Point{0, chrome_height(GTK_WINDOW(widget), content, int(win->size.x))});
                          gtk_window_set_default_size(GTK_WINDOW(widget), int(size.x), int(size.y));
                      }),
-                     w.get());
-
-    g_signal_connect(window, "close-request", G_CALLBACK(on_close_request), w.get());
-    g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), w.get());
-    if (w->position) {
+                     &w);
+    if (w.position) {
         g_signal_connect(window, "realize", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
                              auto* win = static_cast<Window*>(data);
                              if (win->position) place_x11_window(widget, &*win->position);
                          }),
-                         w.get());
+                         &w);
     }
+}
 
-    if (plan.visible && plan.focus) {
-        gtk_window_present(w->window);
-    } else if (plan.visible) {
-        gtk_widget_set_visible(window, TRUE);  // shown, not raised or activated
-    }
-    gtk_widget_grab_focus(webview);
+Result<WindowId> GtkBackend::create_window(const WindowPlan& plan) {
+    if (options_.fail_window_creation) return make_error("the web view could not be created");
+    apply_theme(plan.theme);
+
+    auto w = std::make_unique<Window>();
+    w->backend = this;
+    w->id = next_id_++;
+    w->window = make_native_window(app_, plan);
+    if (!w->window) return make_error("the native window could not be created");
+
+    const std::string& identifier = shell_->context.config.identifier;
+    const std::string data_dir = data_path(options_.data_dir, g_get_user_data_dir(), identifier);
+    const EngineParts parts =
+        make_engine_parts(plan.webview, data_dir, data_path(options_.cache_dir, g_get_user_cache_dir(), identifier));
+    w->host = std::make_unique<WebViewHost>(WebViewHost{*shell_, plan, plan.label, plan.webview_label, app_, w->window,
+                                                        parts.context.get(), parts.content.get(), parts.session.get(),
+                                                        nullptr, std::make_shared<WebViewRecord>(*shell_, plan)});
+    attach_before_webview(*w->host);
+
+    const GObjectPtr<WebKitSettings> settings = engine_settings(plan.webview, renderer_);
+    WebKitWebView* webview = make_webview(parts, settings.get());
+    if (!webview) return make_error("the web view could not be created");
+    w->host->webview = webview;
+    w->host->record->attach(webview);
+    fill_window(w->window, GTK_WIDGET(webview), plan);
+    attach_after_webview(*w->host);
+    // The request goes out as soon as the web view is hooked up: the web process starts
+    // while this step still measures the menu bar, whose first text loads the fonts
+    // (tens of milliseconds). Nothing is shown before this step ends either way.
+    webkit_web_view_load_uri(webview, plan.url.c_str());
+
+    size_and_place(*w, plan);
+    g_signal_connect(w->window, "close-request", G_CALLBACK(on_close_request), w.get());
+    g_signal_connect(w->window, "destroy", G_CALLBACK(on_destroy), w.get());
+    show_window(w->window, plan);
+    gtk_widget_grab_focus(GTK_WIDGET(webview));
 
     const WindowId id = w->id;
     Window* raw = w.get();

@@ -15,10 +15,8 @@
 
 namespace vantoro::gtk {
 
-inline constexpr const char* kApplicationId = "kestrine.in.vantoro";
-
 struct GtkOptions {
-    // Website data and cache; empty means the XDG directories named by the application id.
+    // Website data and cache; empty means the XDG directories named by the identifier.
     std::string data_dir;
     std::string cache_dir;
     // Tests run several shells at once: no single-instance registration.
@@ -57,6 +55,10 @@ private:
     static gboolean on_termination_signal(gpointer self);
     void after_event();
     void launch();
+    // The steps of create_window.
+    static void attach_before_webview(WebViewHost& host);
+    static void attach_after_webview(WebViewHost& host);
+    static void size_and_place(Window& w, const WindowPlan& plan);
 
     GtkOptions options_;
     RendererChoice renderer_;

@@ -81,7 +81,7 @@ WindowPlan plan_window(const WindowDefinition& def, const std::optional<MonitorI
     plan.url = initial_url(def, app_scheme_root);
     plan.drag_drop_enabled = def.drag_drop_enabled;
     plan.accept_first_mouse = def.accept_first_mouse;
-    plan.allow_link_preview = def.allow_link_preview;
+    plan.webview = webview_settings(def);
     plan.zoom_script = zoom_script(def);
     return plan;
 }

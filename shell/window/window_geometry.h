@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "shell/window/webview_settings.h"
 #include "shell/window/window_definition.h"
 
 namespace vantoro {
@@ -42,7 +43,7 @@ struct WindowPlan {
     std::string url;             // the first request of the web view
     bool drag_drop_enabled = true;
     bool accept_first_mouse = false;  // a click on an inactive window also reaches the page
-    bool allow_link_preview = true;
+    WebViewSettings webview;  // the web view's engine settings
     std::optional<std::string> zoom_script;  // document start, main frame; none with zoom keys off
 };
 

@@ -55,7 +55,8 @@ TYPOS = [
      "action:selector ? NSSelectorFromString(@(selector)) : nil",
      "nullable pointer 'NSString * _Nullable' to non-nullable"),
     ("a public WebKit setting set by key", "shell/cocoa/cocoa_webview.mm",
-     r"\[preferences setTabFocusesLinks:YES\];", '[preferences setValue:@YES forKey:@"tabFocusesLinks"];',
+     r"\[preferences setTabFocusesLinks:settings\.tab_focuses_links\];",
+     '[preferences setValue:@(settings.tab_focuses_links) forKey:@"tabFocusesLinks"];',
      "outside turn_on_unpublished"),
 ]
 

@@ -96,7 +96,7 @@ TEST(WindowGeometry, plan_carries_the_web_view_settings_and_their_defaults) {
     EXPECT_EQ(plain.webview_label, "main");
     EXPECT_TRUE(plain.drag_drop_enabled);
     EXPECT_FALSE(plain.accept_first_mouse);
-    EXPECT_TRUE(plain.allow_link_preview);
+    EXPECT_TRUE(plain.webview.link_preview);
     EXPECT_FALSE(plain.zoom_script.has_value());
     EXPECT_FALSE(plain.theme.has_value());
     EXPECT_TRUE(plain.visible);
@@ -116,7 +116,7 @@ TEST(WindowGeometry, plan_carries_the_web_view_settings_and_their_defaults) {
     EXPECT_EQ(plan.webview_label, "second");
     EXPECT_FALSE(plan.drag_drop_enabled);
     EXPECT_TRUE(plan.accept_first_mouse);
-    EXPECT_FALSE(plan.allow_link_preview);
+    EXPECT_FALSE(plan.webview.link_preview);
     ASSERT_TRUE(plan.zoom_script.has_value());
     EXPECT_EQ(plan.zoom_script, zoom_script(def));
     EXPECT_EQ(plan.theme, Theme::Dark);

@@ -12,6 +12,12 @@ NS_ASSUME_NONNULL_BEGIN
 API_AVAILABLE(macos(10.11))
 @interface WKWebsiteDataStore : NSObject
 + (WKWebsiteDataStore*)defaultDataStore;
++ (WKWebsiteDataStore*)nonPersistentDataStore;
+@end
+
+API_AVAILABLE(macos(10.15))
+@interface WKWebpagePreferences : NSObject
+@property BOOL allowsContentJavaScript API_AVAILABLE(macos(11.0));
 @end
 
 API_AVAILABLE(macos(10.10))
@@ -71,13 +77,17 @@ API_AVAILABLE(macos(10.13))
 - (void)webView:(WKWebView*)webView stopURLSchemeTask:(id<WKURLSchemeTask>)urlSchemeTask;
 @end
 
-typedef NS_OPTIONS(NSUInteger, WKAudiovisualMediaTypes){WKAudiovisualMediaTypeNone = 0} API_AVAILABLE(macos(10.12));
+typedef NS_OPTIONS(NSUInteger, WKAudiovisualMediaTypes){
+    WKAudiovisualMediaTypeNone = 0,
+    WKAudiovisualMediaTypeAll = ~(NSUInteger)0,
+} API_AVAILABLE(macos(10.12));
 
 API_AVAILABLE(macos(10.10))
 @interface WKWebViewConfiguration : NSObject
 @property(strong) WKWebsiteDataStore* websiteDataStore API_AVAILABLE(macos(10.11));
 @property(strong) WKUserContentController* userContentController;
 @property(strong) WKPreferences* preferences;
+@property(null_resettable, copy) WKWebpagePreferences* defaultWebpagePreferences API_AVAILABLE(macos(10.15));
 @property WKAudiovisualMediaTypes mediaTypesRequiringUserActionForPlayback API_AVAILABLE(macos(10.12));
 - (void)setURLSchemeHandler:(nullable id<WKURLSchemeHandler>)urlSchemeHandler
                forURLScheme:(NSString*)urlScheme API_AVAILABLE(macos(10.13));
