@@ -98,17 +98,17 @@ void DownloadSession::release(std::map<Id, Download>::iterator it) {
 std::optional<DownloadSession::Begun> DownloadSession::begin(std::string_view url, std::string_view suggested_name,
                                                              const DownloadPlaces& places, DownloadResponse response) {
     const std::string directory = download_directory(places);
-    const std::string name = safe_download_name(suggested_name);
     if (!directory.empty()) {
         if (Result<void> made = fs_.make_directories(directory); !made) {
-            not_saved(join_path(directory, name), made.error().message);
+            not_saved(join_path(directory, safe_download_name(suggested_name)), made.error().message);
             return std::nullopt;
         }
     }
     const PathExists taken = pending_.taken(engine_names_taken([this](const std::string& p) { return fs_.exists(p); }));
-    const std::string chosen = unique_download_path(directory, name, taken);
-    std::string path = chosen;
-    if (on_start_ && !on_start_(url, path)) return std::nullopt;  // the shell's own refusal: nothing to say
+    std::optional<DownloadDestination> destination =
+        download_destination(url, suggested_name, directory, taken, on_start_);
+    if (!destination) return std::nullopt;  // the shell's own refusal: nothing to say
+    const std::string& path = destination->path;
 
     // Beside the destination, so that the final move stays on one file system.
     const SplitPath where = split_path(path);
@@ -117,8 +117,7 @@ std::optional<DownloadSession::Begun> DownloadSession::begin(std::string_view ur
         not_saved(path, private_dir.error().message);
         return std::nullopt;
     }
-    // Counters for a name taken later start from the name before any counter.
-    Download d{path, path == chosen ? name : where.name, *private_dir, join_path(*private_dir, where.name),
+    Download d{path, destination->counter_name, *private_dir, join_path(*private_dir, where.name),
                std::move(response)};
     const Id id = next_id_++;
     pending_.add(path);

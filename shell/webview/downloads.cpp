@@ -124,12 +124,18 @@ std::optional<std::string> incomplete_download(const DownloadResponse& response,
            " bytes arrived";
 }
 
-std::optional<std::string> download_destination(std::string_view url, std::string_view suggested_name,
-                                                std::string_view directory, const PathExists& exists,
-                                                const DownloadStartHandler& on_start) {
-    std::string path = unique_download_path(directory, safe_download_name(suggested_name), exists);
+std::optional<DownloadDestination> download_destination(std::string_view url, std::string_view suggested_name,
+                                                        std::string_view directory, const PathExists& exists,
+                                                        const DownloadStartHandler& on_start) {
+    const std::string name = safe_download_name(suggested_name);
+    const std::string chosen = unique_download_path(directory, name, exists);
+    std::string path = chosen;
     if (on_start && !on_start(url, path)) return std::nullopt;
-    return path;
+    if (path == chosen) return DownloadDestination{path, name};
+    // A path the handler chose: counters go on its own name.
+    const auto slash = path.rfind('/');
+    std::string own = slash == std::string::npos ? path : path.substr(slash + 1);
+    return DownloadDestination{std::move(path), std::move(own)};
 }
 
 std::optional<std::string> home_directory() {
@@ -155,14 +161,6 @@ bool path_entry_exists(const std::string& path) {
     struct stat st{};
     // lstat: a dangling link counts as taken, so nothing is written through it.
     return lstat(path.c_str(), &st) == 0;
-}
-
-Result<void> ensure_directory(const std::string& path) {
-    if (path.empty()) return {};
-    std::error_code ec;
-    std::filesystem::create_directories(path, ec);
-    if (ec) return make_error("cannot create " + path + ": " + ec.message());
-    return {};
 }
 
 }  // namespace vantoro

@@ -91,15 +91,22 @@ struct DownloadResponse {
 // that length counts the bytes received only for a body without a content encoding.
 std::optional<std::string> incomplete_download(const DownloadResponse& response, std::optional<std::uint64_t> received);
 
-// The whole destination decision: the path to save to, or none to cancel.
-std::optional<std::string> download_destination(std::string_view url, std::string_view suggested_name,
-                                                std::string_view directory, const PathExists& exists,
-                                                const DownloadStartHandler& on_start);
+// Where a download goes: the path, and the name counters are added to should that path be
+// taken by the time the file is moved there.
+struct DownloadDestination {
+    std::string path;
+    std::string counter_name;
+};
+
+// The whole destination decision: the safe name, the first free path for it in the
+// directory, then the start handler's word. None cancels the download.
+std::optional<DownloadDestination> download_destination(std::string_view url, std::string_view suggested_name,
+                                                        std::string_view directory, const PathExists& exists,
+                                                        const DownloadStartHandler& on_start);
 
 // The process's view of the file system, for the back ends.
 std::optional<std::string> home_directory();
 std::optional<std::string> working_directory();
 bool path_entry_exists(const std::string& path);
-Result<void> ensure_directory(const std::string& path);
 
 }  // namespace vantoro

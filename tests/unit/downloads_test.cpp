@@ -16,6 +16,13 @@ PathExists taken(std::set<std::string> paths) {
     return [paths = std::move(paths)](const std::string& p) { return paths.count(p) > 0; };
 }
 
+std::optional<std::string> destination_path(std::string_view url, std::string_view name, std::string_view directory,
+                                            const PathExists& exists, const DownloadStartHandler& on_start) {
+    std::optional<DownloadDestination> destination = download_destination(url, name, directory, exists, on_start);
+    if (!destination) return std::nullopt;
+    return destination->path;
+}
+
 TEST(Downloads, free_names_are_kept_and_taken_ones_get_a_counter_before_the_first_dot) {
     struct Case {
         const char* name;
@@ -33,7 +40,7 @@ TEST(Downloads, free_names_are_kept_and_taken_ones_get_a_counter_before_the_firs
         {"trailing.", {"/d/trailing."}, "/d/trailing (1)."},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(download_destination("https://a.example/x", c.name, "/d", taken(c.existing), accept_all_downloads()),
+        EXPECT_EQ(destination_path("https://a.example/x", c.name, "/d", taken(c.existing), accept_all_downloads()),
                   c.expected)
             << c.name;
     }
@@ -65,7 +72,7 @@ TEST(Downloads, hostile_suggested_names_stay_one_file_inside_the_directory) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(safe_download_name(c.name), c.expected) << c.name;
-        const auto path = download_destination("https://a.example/", c.name, "/home/u/Downloads", taken({}),
+        const auto path = destination_path("https://a.example/", c.name, "/home/u/Downloads", taken({}),
                                                accept_all_downloads());
         ASSERT_TRUE(path);
         EXPECT_EQ(*path, "/home/u/Downloads/" + c.expected) << c.name;
@@ -134,7 +141,7 @@ TEST(Downloads, folder_is_the_platforms_then_home_downloads_then_working_directo
             << c.platform.value_or("-") << " " << c.home.value_or("-");
     }
     // A bare name when no directory is known.
-    EXPECT_EQ(download_destination("u", "../f.txt", "", taken({"f.txt"}), accept_all_downloads()), "f (1).txt");
+    EXPECT_EQ(destination_path("u", "../f.txt", "", taken({"f.txt"}), accept_all_downloads()), "f (1).txt");
 }
 
 TEST(Downloads, start_handler_sees_url_and_path_and_may_change_or_refuse) {
@@ -145,19 +152,19 @@ TEST(Downloads, start_handler_sees_url_and_path_and_may_change_or_refuse) {
         path = "/elsewhere/f";
         return true;
     };
-    EXPECT_EQ(download_destination("https://a.example/f", "f", "/d", taken({}), move_it), "/elsewhere/f");
+    EXPECT_EQ(destination_path("https://a.example/f", "f", "/d", taken({}), move_it), "/elsewhere/f");
     EXPECT_EQ(seen_url, "https://a.example/f");
     EXPECT_EQ(seen_path, "/d/f");
 
     const DownloadStartHandler refuse = [](std::string_view, std::string&) { return false; };
-    EXPECT_FALSE(download_destination("https://a.example/f", "f", "/d", taken({}), refuse));
+    EXPECT_FALSE(destination_path("https://a.example/f", "f", "/d", taken({}), refuse));
 }
 
 TEST(Downloads, downloads_of_one_name_in_flight_get_distinct_paths_until_they_finish) {
     // Nothing is on disk yet: the engine writes the files later.
     PendingDownloads pending;
     const auto next = [&] {
-        auto path = download_destination("http://h/f", "report.pdf", "/d", pending.taken(taken({})),
+        auto path = destination_path("http://h/f", "report.pdf", "/d", pending.taken(taken({})),
                                          accept_all_downloads());
         pending.add(*path);
         return *path;
@@ -172,7 +179,7 @@ TEST(Downloads, downloads_of_one_name_in_flight_get_distinct_paths_until_they_fi
 TEST(Downloads, existence_check_counts_dangling_links_and_directories) {
     const auto dir = std::filesystem::temp_directory_path() / ("vantoro-downloads-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
-    ASSERT_TRUE(ensure_directory((dir / "Downloads").string()).ok());
+    ASSERT_TRUE(std::filesystem::create_directories(dir / "Downloads"));
     const std::string d = (dir / "Downloads").string();
     std::ofstream(d + "/report.pdf") << "x";
     std::filesystem::create_directory(d + "/report (1).pdf");
