@@ -1,18 +1,18 @@
-// In-process cost of one refused bridge call on each endpoint: from what the engine hands
-// over (the scheme request with the headers a page's fetch carries, or the posted string)
-// to the answer the back end gives back to the engine.
+// In-process cost of one refused bridge call on each endpoint, through the web view's
+// controller as the shell runs it (over a double of the platform): from what the engine
+// hands over (the scheme request with the headers a page's fetch carries, or the posted
+// string) to the answer the back end gives back to the engine.
 #include <benchmark/benchmark.h>
 
 #include "bridge/bridge.h"
 #include "bridge/ipc_request.h"
 #include "bridge/message_endpoint.h"
+#include "tests/support/webview_double.h"
 
 namespace vantoro {
 namespace {
 
 const std::string kKey = "Ab3$kL9!qZ0pR7^mW2xY";
-const DispatchTarget kTarget{"main", "main"};
-
 IpcRequest page_fetch() {
     IpcRequest r;
     r.method = "POST";
@@ -35,10 +35,13 @@ IpcRequest page_fetch() {
 void BM_IpcRefusal(benchmark::State& state) {
     PermissionTable table;
     Bridge bridge(kKey, table);
+    doubles::BridgeView view(bridge);
     const IpcRequest request = page_fetch();
+    // As a back end reads a small body: at once, where the request arrives.
+    const auto read_body = [&request](IpcBody& body) { body.add(request.body); };
     for (auto _ : state) {
-        handle_ipc_request(request, &kTarget, bridge.dispatcher(),
-                           [](IpcAnswer answer) { benchmark::DoNotOptimize(answer.body.data()); });
+        view.controller.ipc_request(request, true, read_body,
+                                    [](SchemeAnswer answer) { benchmark::DoNotOptimize(answer.body.data()); });
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -49,12 +52,15 @@ void BM_PostedRefusal(benchmark::State& state) {
     const std::string text = R"({"cmd":"bench_echo","callback":3735928559,"error":1234567890,)"
                              R"("payload":{"n":1},"options":{},"invokeKey":")" +
                              kKey + "\"}";
+    doubles::BridgeView view(bridge);
+    view.controller.document_committed("http://127.0.0.1:40123/throughput?prog=vantoro&path=message");
     for (auto _ : state) {
-        handle_posted_message(text, "http://127.0.0.1:40123/throughput?prog=vantoro&path=message", kTarget,
-                              bridge.dispatcher(), [](PageAnswer script) {
-                                  const std::string rendered = std::move(script).render();
-                                  benchmark::DoNotOptimize(rendered.data());
-                              });
+        view.controller.message_posted(PostingFrame::Main, "http://127.0.0.1:40123/throughput?prog=vantoro&path=message",
+                                       view.controller.document(), text.size(),
+                                       [&text] { return parse_posted_call(text); });
+        view.loop.turn();  // the answers of this turn go to the page as one evaluation
+        if (!view.port.evaluated.empty()) benchmark::DoNotOptimize(view.port.evaluated.back().data());
+        view.port.evaluated.clear();
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "bridge/channels.h"
+#include "bridge/request_work.h"
 #include "support/ascii.h"
 #include "support/percent_encoding.h"
 #include "support/utf8.h"
@@ -30,7 +31,7 @@ Result<std::uint32_t> id_header(const HeaderList& headers, std::string_view name
     return *id;
 }
 
-void add_cors(IpcAnswer& answer) {
+void add_cors(SchemeAnswer& answer) {
     answer.headers.set("Access-Control-Allow-Origin", "*");
     answer.headers.set("Access-Control-Expose-Headers", std::string(kResponseHeader));
 }
@@ -72,7 +73,6 @@ Result<BridgeRequest> parse_ipc_body(IpcCallHead head, std::string_view body) {
     BridgeRequest& out = head.request;
     if (head.kind == IpcBodyKind::Unsupported)
         return make_error("content type " + head.content_type + " is not implemented");
-    if (!ipc_body_fits(body.size())) return make_error(ipc_body_too_large().body);
     if (head.kind == IpcBodyKind::Raw) {
         out.body = Bytes(body.begin(), body.end());
     } else if (body.empty()) {
@@ -85,14 +85,8 @@ Result<BridgeRequest> parse_ipc_body(IpcCallHead head, std::string_view body) {
     return std::move(out);
 }
 
-Result<BridgeRequest> parse_ipc_request(const IpcRequest& in) {
-    Result<IpcCallHead> head = parse_ipc_head(in);
-    if (!head) return head.error();
-    return parse_ipc_body(std::move(*head), in.body);
-}
-
-IpcAnswer ipc_answer(const BridgeResponse& response) {
-    IpcAnswer answer;
+SchemeAnswer ipc_answer(const BridgeResponse& response) {
+    SchemeAnswer answer;
     answer.status = 200;
     answer.headers.set(kResponseHeader, response.ok() ? "ok" : "error");
     answer.headers.set("Content-Type",
@@ -102,8 +96,8 @@ IpcAnswer ipc_answer(const BridgeResponse& response) {
     return answer;
 }
 
-IpcAnswer ipc_text_answer(int status, std::string message) {
-    IpcAnswer answer;
+SchemeAnswer ipc_text_answer(std::uint16_t status, std::string message) {
+    SchemeAnswer answer;
     answer.status = status;
     answer.headers.set("Content-Type", "text/plain");
     answer.body = std::move(message);
@@ -111,27 +105,39 @@ IpcAnswer ipc_text_answer(int status, std::string message) {
     return answer;
 }
 
-IpcAnswer ipc_preflight_answer() {
-    IpcAnswer answer;
+SchemeAnswer ipc_preflight_answer() {
+    SchemeAnswer answer;
     answer.headers.set("Access-Control-Allow-Headers", "*");
     add_cors(answer);
     return answer;
 }
 
-IpcAnswer ipc_network_failure() {
-    IpcAnswer answer;
+SchemeAnswer ipc_network_failure() {
+    SchemeAnswer answer;
     answer.network_failure = true;
     answer.status = 0;
     return answer;
 }
 
-IpcAnswer ipc_body_too_large() {
+SchemeAnswer ipc_body_too_large() {
     return ipc_text_answer(500, "the request body is larger than " + std::to_string(kMaxRequestBytes) + " bytes");
 }
 
-bool ipc_body_fits(std::size_t bytes) { return request_size_fits(bytes); }
+bool IpcBody::add(std::string_view bytes) {
+    if (over_cap_) return false;
+    size_ += bytes.size();
+    if (!request_size_fits(size_)) {
+        over_cap_ = true;
+        pieces_ = {};  // nothing of a refused body is kept
+        return false;
+    }
+    if (!bytes.empty()) pieces_.emplace_back(bytes);
+    return true;
+}
 
-std::optional<IpcAnswer> ipc_early_answer(std::string_view method, bool target_present) {
+bool IpcBody::read_at_once() const { return !parse_off_main(size_); }
+
+std::optional<SchemeAnswer> ipc_early_answer(std::string_view method, bool target_present) {
     if (method == "OPTIONS") return ipc_preflight_answer();
     if (method != "POST") return ipc_text_answer(405, "only POST and OPTIONS are allowed");
     if (!target_present) return ipc_text_answer(500, "failed to acquire webview reference");
@@ -139,7 +145,7 @@ std::optional<IpcAnswer> ipc_early_answer(std::string_view method, bool target_p
 }
 
 IpcHeadCheck check_ipc_head(const IpcRequest& request, bool target_present, Dispatcher& dispatcher) {
-    if (std::optional<IpcAnswer> early = ipc_early_answer(request.method, target_present)) return std::move(*early);
+    if (std::optional<SchemeAnswer> early = ipc_early_answer(request.method, target_present)) return std::move(*early);
     Result<IpcCallHead> head = parse_ipc_head(request);
     if (!head) return ipc_text_answer(500, head.error().message);
     if (!dispatcher.admit(head->request.invoke_key)) return ipc_network_failure();
@@ -157,47 +163,30 @@ namespace {
 // Sends what the responder was given, or the network failure when it is dropped unanswered.
 class IpcReply {
 public:
-    explicit IpcReply(std::function<void(IpcAnswer)> send) : send_(std::move(send)) {}
+    explicit IpcReply(std::function<void(SchemeAnswer)> send) : send_(std::move(send)) {}
     ~IpcReply() {
         if (send_) send_(ipc_network_failure());
     }
     IpcReply(const IpcReply&) = delete;
     IpcReply& operator=(const IpcReply&) = delete;
-    void send(IpcAnswer answer) {
-        std::function<void(IpcAnswer)> send = std::move(send_);
+    void send(SchemeAnswer answer) {
+        std::function<void(SchemeAnswer)> send = std::move(send_);
         send_ = nullptr;
         send(std::move(answer));
     }
 
 private:
-    std::function<void(IpcAnswer)> send_;
+    std::function<void(SchemeAnswer)> send_;
 };
 
 }  // namespace
 
 void dispatch_ipc_request(ParsedIpcCall parsed, const DispatchTarget& target, Dispatcher& dispatcher,
-                          std::function<void(IpcAnswer)> send) {
-    if (IpcAnswer* failed = std::get_if<IpcAnswer>(&parsed)) return send(std::move(*failed));
+                          std::function<void(SchemeAnswer)> send) {
+    if (SchemeAnswer* failed = std::get_if<SchemeAnswer>(&parsed)) return send(std::move(*failed));
     auto reply = std::make_shared<IpcReply>(std::move(send));
     dispatcher.dispatch(target, std::move(std::get<BridgeRequest>(parsed)),
                         BridgeResponder([reply](BridgeResponse response) { reply->send(ipc_answer(response)); }));
-}
-
-void handle_ipc_request(const IpcRequest& head, const IpcBodyRead& read_body, const DispatchTarget* target,
-                        Dispatcher& dispatcher, std::function<void(IpcAnswer)> send) {
-    IpcHeadCheck checked = check_ipc_head(head, target != nullptr, dispatcher);
-    if (IpcAnswer* answer = std::get_if<IpcAnswer>(&checked)) return send(std::move(*answer));
-    std::optional<std::string> body = read_body ? read_body() : std::string();
-    if (!body) return send(ipc_body_too_large());
-    dispatch_ipc_request(parse_ipc_call(std::move(std::get<IpcCallHead>(checked)), *body), *target, dispatcher,
-                         std::move(send));
-}
-
-void handle_ipc_request(const IpcRequest& request, const DispatchTarget* target, Dispatcher& dispatcher,
-                        std::function<void(IpcAnswer)> send) {
-    handle_ipc_request(
-        request, [&request]() -> std::optional<std::string> { return request.body; }, target, dispatcher,
-        std::move(send));
 }
 
 }  // namespace vantoro

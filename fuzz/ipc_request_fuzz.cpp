@@ -1,13 +1,15 @@
-// The ipc scheme endpoint over any request: with the shell's empty permission table no
-// command is ever granted, a wrong key gets only the network failure, every request gets
-// exactly one answer, and no answer carries the key.
+// The ipc scheme endpoint over any request, as the shell runs it (the web view's controller
+// over a double of the platform): with the shell's empty permission table no command is
+// ever granted, a wrong key gets only the network failure, every request gets exactly one
+// answer, and no answer carries the key.
 #include <optional>
 #include <string>
 
-#include "bridge/command_groups.h"
+#include "bridge/bridge.h"
 #include "bridge/ipc_request.h"
 #include "fuzz/fuzz_check.h"
 #include "support/percent_encoding.h"
+#include "tests/support/webview_double.h"
 
 using namespace vantoro;
 
@@ -17,13 +19,13 @@ const std::string kKey = "K3y#of-the!shell:0123";
 
 struct Endpoint {
     PermissionTable table;
-    ChannelStore channels;
     int log_lines = 0;
-    Dispatcher dispatcher{kKey, table, "vantoro", "localhost", [this](std::string_view line) {
-                              FUZZ_CHECK(line.find(kKey) == std::string_view::npos);
-                              ++log_lines;
-                          }};
-    Endpoint() { register_builtin_groups(dispatcher, channels); }
+    Bridge bridge{kKey, table, [this](std::string_view line) {
+                      FUZZ_CHECK(line.find(kKey) == std::string_view::npos);
+                      ++log_lines;
+                  }};
+    doubles::BridgeView view{bridge};
+    Dispatcher& dispatcher = bridge.dispatcher();
 };
 
 }  // namespace
@@ -58,16 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     // Where the key could be echoed from if the page sent it itself.
     const bool key_in_input = fuzz::as_text(data, size).find(kKey) != std::string_view::npos ||
                               percent_decode(request.path).find(kKey) != std::string::npos;
-    const DispatchTarget target{"main", "main"};
-
-    std::optional<IpcAnswer> answer;
     const int lines_before = endpoint.log_lines;
-    handle_ipc_request(request, (flags & 128) ? nullptr : &target, endpoint.dispatcher,
-                       [&](IpcAnswer a) {
-                           FUZZ_CHECK(!answer);  // one answer at most
-                           answer = std::move(a);
-                       });
-    FUZZ_CHECK(answer.has_value());  // and at least one: the engine never holds a request
+    // Exactly one answer: the engine never holds a request, nor gets two answers to one.
+    const std::optional<SchemeAnswer> answer = endpoint.view.ipc(request, !(flags & 128));
+    FUZZ_CHECK(answer.has_value());
 
     if (answer->network_failure) {
         // Nothing at all reaches the page.
@@ -93,9 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         FUZZ_CHECK(answer->network_failure == !right_key);
         FUZZ_CHECK(endpoint.log_lines - lines_before == (right_key ? 0 : 1));
         if (!right_key) return 0;
+        // The cap comes before the body is parsed at all.
+        if (!request_size_fits(request.body.size())) {
+            FUZZ_CHECK(answer->status == 500 && answer->body == ipc_body_too_large().body);
+            return 0;
+        }
         Result<BridgeRequest> parsed = parse_ipc_body(std::move(*head), request.body);
         if (parsed) {
-            FUZZ_CHECK(request_size_fits(request.body.size()));
             FUZZ_CHECK(answer->status == 200);
             const nlohmann::json text = nlohmann::json::parse(answer->body, nullptr, false);
             FUZZ_CHECK(text.is_string());

@@ -3,8 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
-#include <vector>
+#include <string_view>
 
 #include "bridge/ipc_request.h"
 #include "shell/cocoa/cocoa_scheme_answer.h"
@@ -28,27 +27,21 @@ vantoro::IpcRequest ipc_request_head(NSURLRequest* request) {
     return out;
 }
 
-// The body up to the cap in pieces; none once it passes it, and nothing past it is read.
-std::optional<std::vector<std::string>> ipc_body(NSURLRequest* request) {
-    std::vector<std::string> pieces;
-    if (NSData* body = [request HTTPBody]) {
-        if (!vantoro::ipc_body_fits(body.length)) return std::nullopt;
-        pieces.emplace_back(static_cast<const char*>(body.bytes), body.length);
+// The body into the core's IpcBody until it says stop; nothing past the cap is read.
+void read_ipc_body(NSURLRequest* request, vantoro::IpcBody& body) {
+    if (NSData* data = [request HTTPBody]) {
+        body.add(std::string_view(static_cast<const char*>(data.bytes), data.length));
     } else if (NSInputStream* stream = [request HTTPBodyStream]) {
         [stream open];
         uint8_t buffer[16384];
-        std::size_t size = 0;
         for (;;) {
             const NSInteger n = [stream read:buffer maxLength:sizeof buffer];
-            if (n <= 0) break;
-            pieces.emplace_back(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
-            size += static_cast<std::size_t>(n);
-            if (!vantoro::ipc_body_fits(size)) break;
+            if (n <= 0 ||
+                !body.add(std::string_view(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n))))
+                break;
         }
         [stream close];
-        if (!vantoro::ipc_body_fits(size)) return std::nullopt;
     }
-    return pieces;
 }
 
 }  // namespace
@@ -75,15 +68,15 @@ std::optional<std::vector<std::string>> ipc_body(NSURLRequest* request) {
         std::make_shared<vantoro::SchemeResponder>(_tasks->responder(_tasks->start(urlSchemeTask, webView), urlSchemeTask));
     vantoro::cocoa::Poster post = _post;
     // The controller may answer from any thread; WebKit is answered from the main one.
-    auto send = [respond, post](vantoro::IpcAnswer answer) {
-        auto shared = std::make_shared<vantoro::IpcAnswer>(std::move(answer));
-        post([respond, shared]() { std::move(*respond)(vantoro::scheme_answer(std::move(*shared))); });
+    auto send = [respond, post](vantoro::SchemeAnswer answer) {
+        auto shared = std::make_shared<vantoro::SchemeAnswer>(std::move(answer));
+        post([respond, shared]() { std::move(*respond)(std::move(*shared)); });
     };
     NSURLRequest* request = [urlSchemeTask request];
     // Method, web view, headers and key are settled before a byte of the body is read.
-    vantoro::IpcHeadCheck checked = _record->controller().ipc_head(ipc_request_head(request), present);
-    if (vantoro::IpcAnswer* answer = std::get_if<vantoro::IpcAnswer>(&checked)) return send(std::move(*answer));
-    _record->controller().ipc_body(std::get<vantoro::IpcCallHead>(std::move(checked)), ipc_body(request), send);
+    _record->controller().ipc_request(
+        ipc_request_head(request), present, [request](vantoro::IpcBody& body) { read_ipc_body(request, body); },
+        send);
 }
 
 - (void)webView:(WKWebView*)webView stopURLSchemeTask:(id<WKURLSchemeTask>)urlSchemeTask {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -31,28 +32,26 @@ IpcRequest ipc_scheme_request(WebKitURISchemeRequest* request) {
     return out;
 }
 
-// One POST whose headers passed: its body is read in pieces up to the cap, then handed to
-// the controller. The body stream is the engine's own object, so it is read only here on
-// the main thread.
+// One POST whose headers passed: its body is read into the core's IpcBody until that says
+// stop, then handed to the controller. The body stream is the engine's own object, so it
+// is read only here on the main thread.
 struct IpcCall {
     std::shared_ptr<WebViewRecord> record;
     LiveRequests::Id token = 0;
     IpcCallHead head;
     GObjectPtr<GInputStream> stream;
-    std::vector<std::string> pieces;  // joined on the worker: no main-loop turn copies it all
-    std::size_t size = 0;
+    IpcBody body;
+    std::string buffer;  // of the piece being read
 };
 
-std::function<void(IpcAnswer)> ipc_sender(const std::shared_ptr<SchemeRequests>& requests, LiveRequests::Id token) {
+std::function<void(SchemeAnswer)> ipc_sender(const std::shared_ptr<SchemeRequests>& requests, LiveRequests::Id token) {
     auto respond = std::make_shared<SchemeResponder>(requests->responder(token));
-    return [respond](IpcAnswer answer) { std::move(*respond)(scheme_answer(std::move(answer))); };
+    return [respond](SchemeAnswer answer) { std::move(*respond)(std::move(answer)); };
 }
 
 void body_read(std::shared_ptr<IpcCall> call) {
     call->stream.reset();  // released here, on the main thread
-    std::optional<std::vector<std::string>> pieces;
-    if (ipc_body_fits(call->size)) pieces = std::move(call->pieces);
-    call->record->controller().ipc_body(std::move(call->head), std::move(pieces),
+    call->record->controller().ipc_body(std::move(call->head), std::move(call->body),
                                         ipc_sender(call->record->ipc_requests(), call->token));
 }
 
@@ -61,23 +60,17 @@ void read_rest(std::shared_ptr<IpcCall> call);
 void on_piece_read(GObject*, GAsyncResult* result, gpointer data) {
     std::unique_ptr<std::shared_ptr<IpcCall>> box(static_cast<std::shared_ptr<IpcCall>*>(data));
     std::shared_ptr<IpcCall> call = std::move(*box);
-    std::string& piece = call->pieces.back();
     const gssize n = g_input_stream_read_finish(call->stream.get(), result, nullptr);
-    piece.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    call->size += piece.size();
-    // Past the cap nothing more is read: the controller answers the refusal.
-    if (n <= 0 || !ipc_body_fits(call->size)) {
-        if (n <= 0) call->pieces.pop_back();
+    if (n <= 0 || !call->body.add(std::string_view(call->buffer.data(), static_cast<std::size_t>(n))))
         return body_read(std::move(call));
-    }
     read_rest(std::move(call));
 }
 
 // One piece per main-loop turn, so a huge body never holds the loop for long.
 void read_rest(std::shared_ptr<IpcCall> call) {
-    call->pieces.emplace_back(kBodyReadChunk, '\0');
+    call->buffer.resize(kBodyReadChunk);
     GInputStream* stream = call->stream.get();
-    char* buffer = call->pieces.back().data();
+    char* buffer = call->buffer.data();
     g_input_stream_read_async(stream, buffer, kBodyReadChunk, G_PRIORITY_DEFAULT, nullptr, on_piece_read,
                               new std::shared_ptr<IpcCall>(std::move(call)));
 }
@@ -88,23 +81,22 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
     const LiveRequests::Id token = record->ipc_requests()->start(request);
     // Method, web view, headers and key are settled before a byte of the body is read.
     IpcHeadCheck checked = record->controller().ipc_head(ipc_scheme_request(request), present);
-    if (IpcAnswer* answer = std::get_if<IpcAnswer>(&checked))
+    if (SchemeAnswer* answer = std::get_if<SchemeAnswer>(&checked))
         return ipc_sender(record->ipc_requests(), token)(std::move(*answer));
     auto call = std::make_shared<IpcCall>();
     call->head = std::move(std::get<IpcCallHead>(checked));
     call->record = record;
     call->token = token;
     call->stream = GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
-    // An ordinary body is read at once; one past the inline limit is read piece by piece.
-    // One buffer for the reads: a fresh 16 KiB piece each time cost more than the call.
+    if (!call->stream) return body_read(std::move(call));
+    // An ordinary body is read at once; a larger one piece by piece. One buffer for the
+    // reads: a fresh 16 KiB piece each time cost more than the call.
     static std::array<char, 16384> buffer;
-    while (call->stream && !parse_off_main(call->size)) {
+    while (call->body.read_at_once()) {
         const gssize n = g_input_stream_read(call->stream.get(), buffer.data(), buffer.size(), nullptr, nullptr);
-        if (n <= 0) return body_read(std::move(call));
-        call->pieces.emplace_back(buffer.data(), static_cast<std::size_t>(n));
-        call->size += call->pieces.back().size();
+        if (n <= 0 || !call->body.add(std::string_view(buffer.data(), static_cast<std::size_t>(n))))
+            return body_read(std::move(call));
     }
-    if (!call->stream || !ipc_body_fits(call->size)) return body_read(std::move(call));
     read_rest(std::move(call));
 }
 

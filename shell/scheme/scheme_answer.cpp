@@ -1,7 +1,5 @@
 #include "shell/scheme/scheme_answer.h"
 
-#include "bridge/ipc_request.h"
-
 namespace vantoro {
 
 SchemeAnswer scheme_answer(SchemeResponse response) {
@@ -9,18 +7,6 @@ SchemeAnswer scheme_answer(SchemeResponse response) {
     out.status = response.status;
     out.headers = delivery_headers(response);
     out.body.assign(response.body.begin(), response.body.end());
-    return out;
-}
-
-SchemeAnswer scheme_answer(IpcAnswer answer) {
-    SchemeAnswer out;
-    if (answer.network_failure) {
-        out.network_failure = true;
-        return out;
-    }
-    out.status = static_cast<std::uint16_t>(answer.status);
-    out.headers = std::move(answer.headers);
-    out.body = std::move(answer.body);
     return out;
 }
 

@@ -1,30 +1,17 @@
 #pragma once
-// What a back end hands back for one scheme request, whichever scheme served it, and the
-// one-shot callable that carries it.
+// The app scheme's answers, and the one-shot callable that carries a scheme's answer.
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
 
 #include "shell/scheme/app_scheme.h"
+#include "support/scheme_answer.h"
 
 namespace vantoro {
 
-struct IpcAnswer;
-
-// A network failure carries nothing else; any other answer is status, headers as handed
-// to the web view, and body.
-struct SchemeAnswer {
-    bool network_failure = false;
-    std::uint16_t status = 200;
-    HeaderList headers;
-    std::string body;
-};
-
 // The app scheme's answer with its delivery headers.
 SchemeAnswer scheme_answer(SchemeResponse response);
-// The ipc endpoint's answer, headers in its order.
-SchemeAnswer scheme_answer(IpcAnswer answer);
 // The answer to a request that could not be represented: 404, no headers, no body.
 SchemeAnswer unrepresentable_request_answer();
 

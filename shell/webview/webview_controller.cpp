@@ -71,13 +71,11 @@ IpcHeadCheck WebViewController::ipc_head(const IpcRequest& head, bool web_view_p
     return check_ipc_head(head, web_view_present, bridge_.dispatcher());
 }
 
-void WebViewController::ipc_body(IpcCallHead head, std::optional<std::vector<std::string>> pieces,
-                                 std::function<void(IpcAnswer)> send) {
-    if (!pieces) return send(ipc_body_too_large());
-    const std::size_t size = total_size(*pieces);
-    if (!ipc_body_fits(size)) return send(ipc_body_too_large());
+void WebViewController::ipc_body(IpcCallHead head, IpcBody body, std::function<void(SchemeAnswer)> send) {
+    if (body.over_cap()) return send(ipc_body_too_large());
+    const std::size_t size = body.size();
     auto shared_head = std::make_shared<IpcCallHead>(std::move(head));
-    auto shared_pieces = std::make_shared<std::vector<std::string>>(std::move(*pieces));
+    auto shared_pieces = std::make_shared<std::vector<std::string>>(std::move(body.pieces()));
     parse_then<ParsedIpcCall>(
         size, places_,
         [shared_head, shared_pieces] {
@@ -89,6 +87,16 @@ void WebViewController::ipc_body(IpcCallHead head, std::optional<std::vector<std
             if (!self) return;  // the page went away while its body was parsed
             dispatch_ipc_request(std::move(parsed), self->target_, self->bridge_.dispatcher(), send);
         });
+}
+
+void WebViewController::ipc_request(const IpcRequest& head, bool web_view_present,
+                                    const std::function<void(IpcBody&)>& read_body,
+                                    std::function<void(SchemeAnswer)> send) {
+    IpcHeadCheck checked = ipc_head(head, web_view_present);
+    if (SchemeAnswer* answer = std::get_if<SchemeAnswer>(&checked)) return send(std::move(*answer));
+    IpcBody body;
+    if (read_body) read_body(body);
+    ipc_body(std::get<IpcCallHead>(std::move(checked)), std::move(body), std::move(send));
 }
 
 // ---- shell events ----

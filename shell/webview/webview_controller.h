@@ -97,13 +97,16 @@ public:
     // arrived); parse() is pure and may run on a worker.
     void message_posted(PostingFrame frame, std::string frame_url, PageAnswers::Document document, std::size_t size,
                         std::function<ParsedPostedCall()> parse);
-    // An ipc request's head; `web_view_present` is false once the web view is gone. An
-    // answer to send now, or the head of a call whose body is to be read.
+    // An ipc request, step by step: its head (`web_view_present` is false once the web
+    // view is gone) gives an answer to send now, or the head of a call whose body the back
+    // end then reads into an IpcBody, until that says stop, and hands over. send is called
+    // once, from any thread, or dropped unanswered when the web view went away.
     IpcHeadCheck ipc_head(const IpcRequest& head, bool web_view_present);
-    // The body of a call whose head passed, as read (none once it passed the cap). send is
-    // called once, from any thread, or dropped unanswered when the web view went away.
-    void ipc_body(IpcCallHead head, std::optional<std::vector<std::string>> pieces,
-                  std::function<void(IpcAnswer)> send);
+    void ipc_body(IpcCallHead head, IpcBody body, std::function<void(SchemeAnswer)> send);
+    // The same steps for a back end that reads the whole body where it is: read_body fills
+    // the body, and runs only once the head has passed.
+    void ipc_request(const IpcRequest& head, bool web_view_present, const std::function<void(IpcBody&)>& read_body,
+                     std::function<void(SchemeAnswer)> send);
 
     // ---- shell events ----
     // Hands an event to the window's pages on a later loop turn.

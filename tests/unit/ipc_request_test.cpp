@@ -8,6 +8,7 @@
 
 #include "bridge/command_groups.h"
 #include "bridge/input_limits.h"
+#include "tests/support/webview_double.h"
 
 namespace vantoro {
 namespace {
@@ -25,6 +26,13 @@ IpcRequest good_post() {
     r.headers.add("Vantoro-Error", "4294967295");
     r.body = R"({"a":1})";
     return r;
+}
+
+// A request read whole through the parser's two steps, as the endpoint runs them.
+Result<BridgeRequest> parse_whole(const IpcRequest& r) {
+    Result<IpcCallHead> head = parse_ipc_head(r);
+    if (!head) return head.error();
+    return parse_ipc_body(std::move(*head), r.body);
 }
 
 struct FailureRow {
@@ -70,7 +78,7 @@ TEST(IpcRequestParser, every_failure_row_answers_its_message) {
         }
         if (row.set) r.headers.set(row.set->first, row.set->second);
         if (row.body) r.body = row.body;
-        Result<BridgeRequest> parsed = parse_ipc_request(r);
+        Result<BridgeRequest> parsed = parse_whole(r);
         ASSERT_FALSE(parsed.ok()) << row.name;
         if (row.expected.starts_with('*'))
             EXPECT_NE(parsed.error().message.find(row.expected.substr(1)), std::string::npos) << row.name;
@@ -85,19 +93,19 @@ TEST(IpcRequestParser, failures_are_reported_in_order) {
     r.method = "POST";
     r.path = "/x";
     r.headers.add("Content-Type", "text/html");
-    EXPECT_EQ(parse_ipc_request(r).error().message, "missing Vantoro-Invoke-Key header");
+    EXPECT_EQ(parse_whole(r).error().message, "missing Vantoro-Invoke-Key header");
     r.headers.add("vantoro-invoke-key", kKey);  // names are case-insensitive
-    EXPECT_EQ(parse_ipc_request(r).error().message, "missing Origin header");
+    EXPECT_EQ(parse_whole(r).error().message, "missing Origin header");
     r.headers.add("origin", "https://a.test");
-    EXPECT_EQ(parse_ipc_request(r).error().message, "missing Vantoro-Callback header");
+    EXPECT_EQ(parse_whole(r).error().message, "missing Vantoro-Callback header");
     r.headers.add("Vantoro-Callback", "1");
-    EXPECT_EQ(parse_ipc_request(r).error().message, "missing Vantoro-Error header");
+    EXPECT_EQ(parse_whole(r).error().message, "missing Vantoro-Error header");
     r.headers.add("Vantoro-Error", "2");
-    EXPECT_EQ(parse_ipc_request(r).error().message, "content type text/html is not implemented");
+    EXPECT_EQ(parse_whole(r).error().message, "content type text/html is not implemented");
 }
 
 TEST(IpcRequestParser, reads_command_ids_origin_and_body) {
-    Result<BridgeRequest> parsed = parse_ipc_request(good_post());
+    Result<BridgeRequest> parsed = parse_whole(good_post());
     ASSERT_TRUE(parsed.ok()) << parsed.error().message;
     EXPECT_EQ(parsed->command, "plugin:webview|print");
     EXPECT_EQ(parsed->callback, 12u);
@@ -131,7 +139,7 @@ TEST(IpcRequestParser, body_follows_the_content_type) {
         r.headers = kept;
         if (row.type) r.headers.add("Content-Type", *row.type);
         r.body = row.body;
-        Result<BridgeRequest> parsed = parse_ipc_request(r);
+        Result<BridgeRequest> parsed = parse_whole(r);
         ASSERT_TRUE(parsed.ok()) << row.body << ": " << parsed.error().message;
         if (row.json) {
             EXPECT_EQ(std::get<nlohmann::json>(parsed->body), row.value);
@@ -145,26 +153,23 @@ TEST(IpcRequestParser, body_follows_the_content_type) {
 TEST(IpcRequestParser, command_is_percent_decoded_after_one_slash) {
     IpcRequest r = good_post();
     r.path = "//a%20b%7C%2F";
-    EXPECT_EQ(parse_ipc_request(r)->command, "/a b|/");
+    EXPECT_EQ(parse_whole(r)->command, "/a b|/");
 }
 
+// The endpoint as the shell runs it: through the web view's controller.
 class IpcEndpoint : public ::testing::Test {
 protected:
     PermissionTable table;
-    ChannelStore channels;
     std::vector<std::string> log;
-    Dispatcher dispatcher{kKey, table, "vantoro", "localhost", [this](std::string_view l) { log.emplace_back(l); }};
-    DispatchTarget target{"main", "main"};
-    void SetUp() override { register_builtin_groups(dispatcher, channels); }
+    Bridge bridge{kKey, table, [this](std::string_view l) { log.emplace_back(l); }};
+    doubles::BridgeView view{bridge};
 
-    std::optional<IpcAnswer> handle(const IpcRequest& r, const DispatchTarget* t) {
-        std::optional<IpcAnswer> out;
-        handle_ipc_request(r, t, dispatcher, [&](IpcAnswer a) { out = std::move(a); });
-        return out;
+    std::optional<SchemeAnswer> handle(const IpcRequest& r, bool web_view_present = true, bool* read = nullptr) {
+        return view.ipc(r, web_view_present, read);
     }
 };
 
-void expect_cors(const IpcAnswer& a) {
+void expect_cors(const SchemeAnswer& a) {
     ASSERT_NE(a.headers.find("Access-Control-Allow-Origin"), nullptr);
     EXPECT_EQ(*a.headers.find("Access-Control-Allow-Origin"), "*");
     ASSERT_NE(a.headers.find("Access-Control-Expose-Headers"), nullptr);
@@ -174,7 +179,7 @@ void expect_cors(const IpcAnswer& a) {
 TEST_F(IpcEndpoint, methods_and_missing_webview) {
     IpcRequest r = good_post();
     r.method = "OPTIONS";
-    auto preflight = handle(r, &target);
+    auto preflight = handle(r);
     ASSERT_TRUE(preflight);
     EXPECT_EQ(preflight->status, 200);
     EXPECT_EQ(preflight->body, "");
@@ -183,14 +188,14 @@ TEST_F(IpcEndpoint, methods_and_missing_webview) {
 
     for (const char* method : {"GET", "PUT", "post"}) {
         r.method = method;
-        auto refused = handle(r, &target);
+        auto refused = handle(r);
         EXPECT_EQ(refused->status, 405) << method;
         EXPECT_EQ(refused->body, "only POST and OPTIONS are allowed");
         EXPECT_EQ(*refused->headers.find("Content-Type"), "text/plain");
         expect_cors(*refused);
     }
 
-    auto gone = handle(good_post(), nullptr);
+    auto gone = handle(good_post(), false);
     EXPECT_EQ(gone->status, 500);
     EXPECT_EQ(gone->body, "failed to acquire webview reference");
     expect_cors(*gone);
@@ -202,7 +207,7 @@ TEST_F(IpcEndpoint, malformed_call_is_500_text) {
     for (const auto& [n, v] : r.headers.items())
         if (n != "Origin") kept.add(n, v);
     r.headers = kept;
-    auto a = handle(r, &target);
+    auto a = handle(r);
     EXPECT_EQ(a->status, 500);
     EXPECT_EQ(a->body, "missing Origin header");
     EXPECT_EQ(*a->headers.find("Content-Type"), "text/plain");
@@ -210,7 +215,7 @@ TEST_F(IpcEndpoint, malformed_call_is_500_text) {
 }
 
 TEST_F(IpcEndpoint, refusal_is_a_200_error_answer) {
-    auto a = handle(good_post(), &target);
+    auto a = handle(good_post());
     ASSERT_TRUE(a);
     EXPECT_EQ(a->status, 200);
     EXPECT_EQ(*a->headers.find("Vantoro-Response"), "error");
@@ -227,10 +232,7 @@ TEST_F(IpcEndpoint, wrong_invoke_key_is_a_bare_network_failure_decided_before_th
         r.headers.set("Vantoro-Invoke-Key", "wrong-key-wrong-key-");
         r.body = body;
         bool read = false;
-        std::optional<IpcAnswer> out;
-        handle_ipc_request(
-            r, [&]() -> std::optional<std::string> { read = true; return r.body; }, &target, dispatcher,
-            [&](IpcAnswer a) { out = std::move(a); });
+        std::optional<SchemeAnswer> out = handle(r, true, &read);
         ASSERT_TRUE(out);
         EXPECT_TRUE(out->network_failure);
         EXPECT_EQ(out->status, 0);
@@ -269,6 +271,7 @@ TEST_F(IpcEndpoint, checks_run_in_order_and_the_body_is_read_last) {
     for (const Row& row : rows) {
         IpcRequest r = good_post();
         r.method = row.method;
+        r.body = row.body;
         if (row.key) r.headers.set("Vantoro-Invoke-Key", row.key);
         else {
             HeaderList kept;
@@ -277,10 +280,7 @@ TEST_F(IpcEndpoint, checks_run_in_order_and_the_body_is_read_last) {
             r.headers = kept;
         }
         bool read = false;
-        std::optional<IpcAnswer> out;
-        handle_ipc_request(
-            r, [&]() -> std::optional<std::string> { read = true; return row.body; }, row.target ? &target : nullptr,
-            dispatcher, [&](IpcAnswer a) { out = std::move(a); });
+        std::optional<SchemeAnswer> out = handle(r, row.target, &read);
         ASSERT_TRUE(out) << row.name;
         EXPECT_EQ(out->network_failure, row.status == 0) << row.name;
         EXPECT_EQ(out->status, row.status) << row.name;
@@ -290,38 +290,49 @@ TEST_F(IpcEndpoint, checks_run_in_order_and_the_body_is_read_last) {
 }
 
 TEST_F(IpcEndpoint, a_body_the_reader_stopped_at_the_cap_is_refused_like_a_parse_error) {
-    auto a = std::optional<IpcAnswer>();
-    handle_ipc_request(
-        good_post(), []() -> std::optional<std::string> { return std::nullopt; }, &target, dispatcher,
-        [&](IpcAnswer answer) { a = std::move(answer); });
+    IpcRequest r = good_post();
+    r.body = std::string(kMaxRequestBytes + 1, ' ');
+    auto a = handle(r);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->status, 500);
     EXPECT_EQ(*a->headers.find("Content-Type"), "text/plain");
     EXPECT_EQ(a->body, "the request body is larger than 2097152 bytes");
     expect_cors(*a);
-    EXPECT_TRUE(ipc_body_fits(kMaxRequestBytes));
-    EXPECT_FALSE(ipc_body_fits(kMaxRequestBytes + 1));
+}
+
+// The cap, decided by the body alone: the reader stops at the first piece past it, and
+// nothing of a refused body is kept.
+TEST(IpcBody, the_reader_stops_at_the_first_byte_past_the_cap) {
+    IpcBody body;
+    EXPECT_TRUE(body.add(std::string(kMaxRequestBytes - 1, 'x')));
+    EXPECT_TRUE(body.add("y"));  // exactly the cap
+    EXPECT_FALSE(body.over_cap());
+    EXPECT_FALSE(body.add("z"));
+    EXPECT_TRUE(body.over_cap());
+    EXPECT_TRUE(body.pieces().empty());
+    EXPECT_FALSE(body.add(""));  // and stays stopped
 }
 
 // A command that drops its responder must not leave the request with the engine.
-TEST_F(IpcEndpoint, a_dropped_responder_finishes_the_request_as_a_network_failure) {
-    Dispatcher local{kKey, table, "vantoro", "localhost", [](std::string_view) {}};
-    local.set_app_handler([](BridgeRequest&, BridgeResponder&) { return true; });  // takes it, never answers
+TEST(IpcEndpointDrop, a_dropped_responder_finishes_the_request_as_a_network_failure) {
+    PermissionTable table;
+    Bridge bridge{kKey, table};
+    bridge.dispatcher().set_app_handler([](BridgeRequest&, BridgeResponder&) { return true; });  // never answers
+    doubles::BridgeView view{bridge};
     IpcRequest r = good_post();
     r.path = "/greet";
     r.headers.set("Origin", "vantoro://localhost");
-    std::vector<IpcAnswer> out;
-    handle_ipc_request(r, &target, local, [&](IpcAnswer a) { out.push_back(std::move(a)); });
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_TRUE(out[0].network_failure);
+    std::optional<SchemeAnswer> out = view.ipc(r);
+    ASSERT_TRUE(out);  // exactly one answer
+    EXPECT_TRUE(out->network_failure);
 }
 
-TEST(IpcAnswer, success_kinds_set_kind_and_type) {
-    IpcAnswer json = ipc_answer(BridgeResponse::json("[1]"));
+TEST(SchemeAnswer, success_kinds_set_kind_and_type) {
+    SchemeAnswer json = ipc_answer(BridgeResponse::json("[1]"));
     EXPECT_EQ(*json.headers.find("Vantoro-Response"), "ok");
     EXPECT_EQ(*json.headers.find("Content-Type"), "application/json");
     EXPECT_EQ(json.body, "[1]");
-    IpcAnswer bytes = ipc_answer(BridgeResponse::bytes(std::string("\0\1", 2)));
+    SchemeAnswer bytes = ipc_answer(BridgeResponse::bytes(std::string("\0\1", 2)));
     EXPECT_EQ(*bytes.headers.find("Vantoro-Response"), "ok");
     EXPECT_EQ(*bytes.headers.find("Content-Type"), "application/octet-stream");
     EXPECT_EQ(bytes.body, std::string("\0\1", 2));  // bytes pass through unchanged

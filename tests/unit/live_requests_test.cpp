@@ -79,7 +79,7 @@ TEST(LiveRequests, nothing_reaches_the_platform_after_a_stop) {
 // Both schemes end in the same answer: the ipc endpoint's and the app scheme's, each
 // with its headers as handed over, and a network failure as the one call it is.
 TEST(LiveRequests, every_scheme_answer_goes_through_one_delivery) {
-    IpcAnswer ipc;
+    SchemeAnswer ipc;
     ipc.status = 405;
     ipc.headers.add("Content-Type", "text/plain");
     ipc.headers.add("Access-Control-Allow-Origin", "*");
@@ -91,8 +91,8 @@ TEST(LiveRequests, every_scheme_answer_goes_through_one_delivery) {
     };
     const Case cases[] = {
         {"app scheme", scheme_answer(small_response()), {"response 200 3", "data 2", "finish"}},
-        {"ipc", scheme_answer(ipc), {"response 405 2", "data 9", "finish"}},
-        {"ipc refusal", scheme_answer(ipc_network_failure()), {"fail"}},
+        {"ipc", ipc, {"response 405 2", "data 9", "finish"}},
+        {"ipc refusal", ipc_network_failure(), {"fail"}},
         {"unrepresentable", unrepresentable_request_answer(), {"response 404 0", "data 0", "finish"}},
     };
     for (const Case& c : cases) {
@@ -106,7 +106,6 @@ TEST(LiveRequests, every_scheme_answer_goes_through_one_delivery) {
         EXPECT_EQ(deliver(live, id, c.answer, target), Delivery::Dropped);  // once only
         EXPECT_EQ(target.calls, c.expected);
     }
-    EXPECT_EQ(scheme_answer(ipc).headers, ipc.headers);
 }
 
 TEST(LiveRequests, a_gone_web_view_takes_only_its_own_requests) {

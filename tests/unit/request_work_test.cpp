@@ -97,12 +97,13 @@ TEST(RequestWork, large_calls_answer_as_the_inline_endpoints_do) {
     call.headers.add("Vantoro-Error", "2");
     for (const std::string& body : {"{\"s\":\"" + big + "\"}", "{\"s\":\"" + big}) {
         call.body = body;
-        std::optional<IpcAnswer> inline_answer, pooled;
-        handle_ipc_request(call, &target, dispatcher, [&](IpcAnswer a) { inline_answer = std::move(a); });
+        std::optional<SchemeAnswer> inline_answer, pooled;
+        dispatch_ipc_request(parse_ipc_call(*parse_ipc_head(call), call.body), target, dispatcher,
+                             [&](SchemeAnswer a) { inline_answer = std::move(a); });
         parse_then<ParsedIpcCall>(
             call.body.size(), main.places(pool), [&] { return parse_ipc_call(*parse_ipc_head(call), call.body); },
             [&](ParsedIpcCall p) {
-                dispatch_ipc_request(std::move(p), target, dispatcher, [&](IpcAnswer a) { pooled = std::move(a); });
+                dispatch_ipc_request(std::move(p), target, dispatcher, [&](SchemeAnswer a) { pooled = std::move(a); });
             });
         main.run_one();
         ASSERT_TRUE(inline_answer && pooled);

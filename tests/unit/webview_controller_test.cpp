@@ -5,13 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <mutex>
 #include <thread>
-#include <map>
 
 #include "bridge/permission_table.h"
 #include "shell/webview/mouse_buttons.h"
+#include "tests/support/webview_double.h"
 
 namespace vantoro {
 namespace {
@@ -20,59 +19,9 @@ using namespace std::chrono_literals;
 
 const std::string kKey = "k3y-0123456789abcdef";
 
-struct FakeDelays final : DelayPort {
-    TaskId post_after(std::chrono::milliseconds delay, std::function<void()> task) override {
-        tasks[++last] = {delay, std::move(task)};
-        return last;
-    }
-    void cancel(TaskId id) override { tasks.erase(id); }
-    TaskId last = 0;
-    std::map<TaskId, std::pair<std::chrono::milliseconds, std::function<void()>>> tasks;
-};
-
-// The main loop: posted jobs run when the test turns it.
-struct Loop {
-    std::mutex mutex;
-    std::deque<std::function<void()>> jobs;
-    void post(std::function<void()> job) {
-        std::lock_guard lock(mutex);
-        jobs.push_back(std::move(job));
-    }
-    // Runs what is queued now; jobs those post wait for the next turn.
-    void turn() {
-        std::deque<std::function<void()>> now;
-        {
-            std::lock_guard lock(mutex);
-            now.swap(jobs);
-        }
-        for (auto& job : now) job();
-    }
-    void run_until_idle() {
-        for (int i = 0; i < 100; ++i) {
-            turn();
-            std::lock_guard lock(mutex);
-            if (jobs.empty()) return;
-        }
-    }
-};
-
-struct FakePort final : WebViewPort {
-    explicit FakePort(Loop& l) : loop(l) {}
-    void evaluate(const std::string& script) override { evaluated.push_back(script); }
-    void reload() override { ++reloads; }
-    DelayPort& delays() override { return delay_port; }
-    void later(std::function<void()> job) override { loop.post(std::move(job)); }
-    bool process_unresponsive() override { return unresponsive; }
-    void probe(std::function<void()> answered) override { probes.push_back(std::move(answered)); }
-    void end_content_process() override { ++ended; }
-    Loop& loop;
-    std::vector<std::string> evaluated;
-    int reloads = 0;
-    FakeDelays delay_port;
-    bool unresponsive = false;
-    std::vector<std::function<void()>> probes;  // the page's process answers when the test calls one
-    int ended = 0;
-};
+using doubles::FakeDelays;
+using doubles::FakePort;
+using doubles::Loop;
 
 struct Fixture {
     PermissionTable table;
@@ -87,11 +36,7 @@ struct Fixture {
     std::unique_ptr<WebViewController> make() {
         return std::make_unique<WebViewController>(
             port, WebViewController::Setup{bridge, {"main", "main"}, theme,
-                                           // As the platforms do: at once on the main thread, else queued.
-                                           [this](std::function<void()> job) {
-                                               if (std::this_thread::get_id() == main_thread) return job();
-                                               loop.post(std::move(job));
-                                           },
+                                           doubles::to_main_of(loop),
                                            [this] { return now; }});
     }
     WebViewController& c() { return *controller; }
@@ -192,32 +137,33 @@ IpcRequest ipc_post(const std::string& key) {
 
 TEST(WebViewController, ipc_head_then_body_each_answered_once) {
     Fixture f;
-    std::vector<IpcAnswer> answers;
-    auto send = [&](IpcAnswer a) { answers.push_back(std::move(a)); };
+    std::vector<SchemeAnswer> answers;
+    auto send = [&](SchemeAnswer a) { answers.push_back(std::move(a)); };
 
     IpcHeadCheck wrong = f.c().ipc_head(ipc_post("wrong"), true);
-    ASSERT_TRUE(std::holds_alternative<IpcAnswer>(wrong));
-    EXPECT_TRUE(std::get<IpcAnswer>(wrong).network_failure);
-    ASSERT_TRUE(std::holds_alternative<IpcAnswer>(f.c().ipc_head(ipc_post(kKey), false)));  // web view gone
+    ASSERT_TRUE(std::holds_alternative<SchemeAnswer>(wrong));
+    EXPECT_TRUE(std::get<SchemeAnswer>(wrong).network_failure);
+    ASSERT_TRUE(std::holds_alternative<SchemeAnswer>(f.c().ipc_head(ipc_post(kKey), false)));  // web view gone
 
     struct Row {
         const char* name;
-        std::optional<std::vector<std::string>> pieces;
+        std::vector<std::string> pieces;
         int status;
         const char* body_start;
     };
     const std::vector<Row> rows = {
-        {"in pieces", std::vector<std::string>{"{\"a\"", ":1}"}, 200, "Command plugin:webview|print not allowed"},
-        {"stopped at the cap", std::nullopt, 500, "the request body is larger than"},
-        {"past the cap", std::vector<std::string>{std::string(kMaxRequestBytes, ' '), " "}, 500,
-         "the request body is larger than"},
-        {"not JSON", std::vector<std::string>{"{"}, 500, "[json.exception"},
+        {"in pieces", {"{\"a\"", ":1}"}, 200, "Command plugin:webview|print not allowed"},
+        {"stopped at the cap", {std::string(kMaxRequestBytes + 1, ' ')}, 500, "the request body is larger than"},
+        {"past the cap", {std::string(kMaxRequestBytes, ' '), " "}, 500, "the request body is larger than"},
+        {"not JSON", {"{"}, 500, "[json.exception"},
     };
     for (const Row& row : rows) {
         answers.clear();
         IpcHeadCheck head = f.c().ipc_head(ipc_post(kKey), true);
         ASSERT_TRUE(std::holds_alternative<IpcCallHead>(head)) << row.name;
-        f.c().ipc_body(std::get<IpcCallHead>(std::move(head)), row.pieces, send);
+        IpcBody body;
+        for (const std::string& piece : row.pieces) body.add(piece);
+        f.c().ipc_body(std::get<IpcCallHead>(std::move(head)), std::move(body), send);
         f.loop.run_until_idle();
         ASSERT_EQ(answers.size(), 1u) << row.name;
         EXPECT_EQ(answers[0].status, row.status) << row.name;
