@@ -14,6 +14,7 @@ set(VANTORO_LAYERS
   shell/app
   shell/menu
   shell/webview
+  shell/backend
   shell/gtk|shell/cocoa)
 set(VANTORO_LAYER_FILES "")
 foreach(layer IN LISTS VANTORO_LAYERS)

@@ -71,7 +71,7 @@ public:
     void add_observer(Observer observer) { extra_observers_.push_back(std::move(observer)); }
     void set_close_preventer(ClosePreventer p) { close_preventer_ = std::move(p); }
 
-    // Before each native event.
+    // Before each batch of native events: the loop control goes back to waiting.
     void begin_event() { loop_.reset(); }
 
     // Launching finished: creates every window whose create flag is set. An error here is

@@ -3,7 +3,7 @@
 // that the entry point can construct it; everything AppKit stays behind the Impl.
 #include <memory>
 
-#include "shell/app/startup.h"
+#include "shell/backend/backend_contract.h"
 
 namespace vantoro::cocoa {
 

@@ -1,5 +1,7 @@
-// The Backend and Platform of macOS: the shared application and its delegate, the run-loop
-// hooks, and the main window with its web view. Every decision comes from the core.
+// The Backend and Platform of macOS (shell/backend/backend_contract.h): the shared
+// application and its delegate, the run-loop hooks, and the main window with its web view.
+// Every decision comes from the core; the run-loop hooks open and close each batch of
+// native events, so the handlers below only report.
 #import "shell/cocoa/cocoa_backend.h"
 
 #import <AppKit/AppKit.h>
@@ -59,7 +61,6 @@ struct CocoaBackend::Impl final : AppEvents, WindowEvents {
 
     // ---- application events ----
     void launched() override {
-        shell->lifecycle->begin_event();
         if (Result<void> ready = shell->lifecycle->ready(); !ready) {
             // Caught by the loop: stop at once, and the entry point reports after run returns.
             run_error = ready.error();
@@ -67,31 +68,26 @@ struct CocoaBackend::Impl final : AppEvents, WindowEvents {
         }
     }
     bool reopen(bool has_visible_windows) override {
-        shell->lifecycle->begin_event();
         return shell->lifecycle->reopen(has_visible_windows);
     }
     void opened_urls(std::vector<std::string> urls) override {
-        shell->lifecycle->begin_event();
         shell->lifecycle->opened_urls(std::move(urls));
     }
     // Termination: the exit event, then the system ends the process (exit(), with the web
     // views still up and the main loop no longer turning); no close request first.
     void terminating() override {
-        shell->lifecycle->begin_event();
         shell->lifecycle->exit();
         end_process_work();
     }
 
     // ---- window events ----
     void close_requested(WindowId id) override {
-        shell->lifecycle->begin_event();
         shell->lifecycle->close_requested(id);
     }
     void will_close(WindowId id) override {
         auto it = windows.find(id);
         if (it == windows.end()) return;
         tear_down(*it->second);
-        shell->lifecycle->begin_event();
         shell->lifecycle->destroyed(id);
         // AppKit is still inside -close: the record goes on a later turn of the loop.
         std::shared_ptr<std::unique_ptr<Window>> doomed =

@@ -11,7 +11,7 @@
 #import "shell/cocoa/cocoa_delay_port.h"
 #include "shell/cocoa/cocoa_run_loop.h"
 #include "shell/app/shell.h"
-#include "shell/webview/webview_controller.h"
+#include "shell/backend/backend_contract.h"
 #include "shell/window/window_geometry.h"
 
 @class VantoroWebView;
