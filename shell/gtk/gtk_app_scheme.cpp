@@ -4,14 +4,13 @@
 // main-thread only).
 #include "shell/gtk/gtk_app_scheme.h"
 
-#include <libsoup/soup.h>
-
 #include <atomic>
 #include <memory>
 #include <thread>
 
 #include "shell/scheme/app_scheme_handler.h"
 #include "shell/gtk/gtk_scheme_answer.h"
+#include "shell/gtk/gtk_scheme_request.h"
 #include "shell/gtk/gtk_webview_host.h"
 
 namespace vantoro::gtk {
@@ -31,18 +30,9 @@ public:
     }
 
     void start(WebKitURISchemeRequest* request) {
-        HeaderList headers;
-        if (SoupMessageHeaders* h = webkit_uri_scheme_request_get_http_headers(request)) {
-            soup_message_headers_foreach(
-                h,
-                [](const char* name, const char* value, gpointer out) {
-                    static_cast<HeaderList*>(out)->add(name, value);
-                },
-                &headers);
-        }
         const char* uri = webkit_uri_scheme_request_get_uri(request);
-        const char* method = webkit_uri_scheme_request_get_http_method(request);
-        auto record = make_scheme_request(uri ? uri : "", method ? method : "", std::move(headers));
+        auto record =
+            make_scheme_request(uri ? uri : "", scheme_request_method(request), scheme_request_headers(request));
 
         SchemeResponder respond = requests_->responder(requests_->start(request));
         if (!record) return std::move(respond)(unrepresentable_request_answer());
@@ -74,16 +64,10 @@ void install_app_scheme(WebViewHost& host) {
 
     auto* service =
         new SchemeService(host.shell.context, start_origin_for_window(host.shell.context, host.window_label));
-    webkit_web_context_register_uri_scheme(
+    register_scheme(
         host.context, kAppScheme,
-        [](WebKitURISchemeRequest* request, gpointer data) {
-            static_cast<SchemeService*>(data)->start(request);
-        },
+        [](WebKitURISchemeRequest* request, gpointer data) { static_cast<SchemeService*>(data)->start(request); },
         service, [](gpointer data) { delete static_cast<SchemeService*>(data); });
-
-    WebKitSecurityManager* security = webkit_web_context_get_security_manager(host.context);
-    webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAppScheme);
 }
 
 }  // namespace vantoro::gtk

@@ -9,6 +9,7 @@
 
 #include "shell/app/desktop_identity.h"
 #include "shell/gtk/gtk_desktop_identity.h"
+#include "shell/gtk/gtk_main_loop.h"
 #include "shell/gtk/gtk_renderer.h"
 #include "shell/app/languages.h"
 #include "shell/webview/cookie_database.h"
@@ -27,9 +28,7 @@ struct GtkBackend::Window {
 GtkBackend::GtkBackend(GtkOptions options) : options_(std::move(options)) {}
 
 GtkBackend::~GtkBackend() {
-    if (batch_idle_) g_source_remove(batch_idle_);
     for (const guint source : signal_sources_) g_source_remove(source);
-    if (app_) g_object_unref(app_);
 }
 
 WebViewHost* GtkBackend::host(WindowId id) {
@@ -43,22 +42,20 @@ Result<void> GtkBackend::construct(Shell& shell) {
     GApplicationFlags flags = G_APPLICATION_HANDLES_OPEN;
     if (options_.non_unique) flags = GApplicationFlags(flags | G_APPLICATION_NON_UNIQUE);
     const DesktopIdentity identity = desktop_identity(shell.context);
-    app_ = gtk_application_new(identity.application_id.c_str(), flags);
+    app_ = GObjectPtr<GtkApplication>::adopt(gtk_application_new(identity.application_id.c_str(), flags));
     if (!app_) return make_error("cannot create the application object");
-    g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
-    g_signal_connect(app_, "open", G_CALLBACK(on_open), this);
+    events_ = std::make_unique<NativeEvents>(*shell.lifecycle);
+    g_signal_connect(app_.get(), "activate", G_CALLBACK(on_activate), this);
+    g_signal_connect(app_.get(), "open", G_CALLBACK(on_open), this);
     for (const int signal : termination_signals())
         signal_sources_.push_back(g_unix_signal_add(signal, on_termination_signal, this));
-    install_menu(app_, shell);
+    install_menu(app_.get(), shell, *events_);
     return {};
 }
 
 // The system asks the program to end: the same terminate path as Quit.
 gboolean GtkBackend::on_termination_signal(gpointer self) {
-    auto* b = static_cast<GtkBackend*>(self);
-    b->shell_->lifecycle->begin_event();
-    b->shell_->lifecycle->terminate();
-    b->after_event();
+    (*static_cast<GtkBackend*>(self)->events_)([](Lifecycle& l) { l.terminate(); });
     return G_SOURCE_CONTINUE;
 }
 
@@ -67,7 +64,7 @@ Result<int> GtkBackend::run(Shell& shell) {
     name_the_process(desktop_identity(shell.context));
     char arg0[] = "vantoro";
     char* argv[] = {arg0, nullptr};
-    g_application_run(G_APPLICATION(app_), 1, argv);
+    g_application_run(G_APPLICATION(app_.get()), 1, argv);
     shell.lifecycle->exit();
     end_process_work();
     windows_.clear();
@@ -78,18 +75,17 @@ Result<int> GtkBackend::run(Shell& shell) {
 void GtkBackend::launch() {
     if (!held_) {
         held_ = true;
-        g_application_hold(G_APPLICATION(app_));
+        g_application_hold(G_APPLICATION(app_.get()));
     }
     // Windows show the icon installed under the identifier (the desktop entry's Icon).
     gtk_window_set_default_icon_name(shell_->context.config.identifier.c_str());
     name_every_window(desktop_identity(shell_->context));
-    shell_->lifecycle->begin_event();
-    if (Result<void> ready = shell_->lifecycle->ready(); !ready) {
-        run_error_ = ready.error();
-        g_application_quit(G_APPLICATION(app_));
-        return;
-    }
-    after_event();
+    (*events_)([this](Lifecycle& l) {
+        if (Result<void> ready = l.ready(); !ready) {
+            run_error_ = ready.error();
+            g_application_quit(G_APPLICATION(app_.get()));
+        }
+    });
 }
 
 void GtkBackend::on_activate(GtkApplication*, gpointer self) {
@@ -106,14 +102,14 @@ void GtkBackend::on_activate(GtkApplication*, gpointer self) {
                                (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED);
         visible = visible || window_is_visible(gtk_widget_get_visible(GTK_WIDGET(w->window)), minimised);
     }
-    b->shell_->lifecycle->begin_event();
-    for (const WindowId id : b->shell_->lifecycle->launched_again(visible)) {
-        auto it = b->windows_.find(id);
-        if (it == b->windows_.end() || !it->second->window) continue;
-        gtk_window_unminimize(it->second->window);
-        gtk_window_present(it->second->window);
-    }
-    b->after_event();
+    (*b->events_)([b, visible](Lifecycle& l) {
+        for (const WindowId id : l.launched_again(visible)) {
+            auto it = b->windows_.find(id);
+            if (it == b->windows_.end() || !it->second->window) continue;
+            gtk_window_unminimize(it->second->window);
+            gtk_window_present(it->second->window);
+        }
+    });
 }
 
 void GtkBackend::on_open(GApplication*, GFile** files, gint n, const gchar*, gpointer self) {
@@ -121,35 +117,18 @@ void GtkBackend::on_open(GApplication*, GFile** files, gint n, const gchar*, gpo
     if (!b->shell_->lifecycle->launched()) b->launch();
     std::vector<std::string> urls;
     for (gint i = 0; i < n; ++i) {
-        char* uri = g_file_get_uri(files[i]);
-        urls.emplace_back(uri);
-        g_free(uri);
+        const std::unique_ptr<char, decltype(&g_free)> uri(g_file_get_uri(files[i]), g_free);
+        urls.emplace_back(uri.get());
     }
-    b->shell_->lifecycle->begin_event();
-    b->shell_->lifecycle->opened_urls(std::move(urls));
-    b->after_event();
-}
-
-// The end of a batch of native events: an idle runs once the pending events are handled.
-void GtkBackend::after_event() {
-    if (batch_idle_) return;
-    batch_idle_ = g_idle_add_full(
-        G_PRIORITY_LOW,
-        [](gpointer self) -> gboolean {
-            auto* b = static_cast<GtkBackend*>(self);
-            b->batch_idle_ = 0;
-            b->shell_->lifecycle->events_cleared();
-            return G_SOURCE_REMOVE;
-        },
-        this, nullptr);
+    (*b->events_)([&urls](Lifecycle& l) { l.opened_urls(std::move(urls)); });
 }
 
 void GtkBackend::stop_loop() {
     if (held_) {
         held_ = false;
-        g_application_release(G_APPLICATION(app_));
+        g_application_release(G_APPLICATION(app_.get()));
     }
-    g_application_quit(G_APPLICATION(app_));
+    g_application_quit(G_APPLICATION(app_.get()));
 }
 
 std::optional<MonitorInfo> GtkBackend::primary_monitor() {
@@ -197,9 +176,14 @@ void move_x11_window(GdkSurface* surface, Point position) {
     gdk_x11_display_error_trap_pop_ignored(display);
 }
 
-struct LaterMove {
-    GWeakRef surface;
-    Point position;
+// A weak reference that a job of the main loop can hold.
+struct WeakSurface {
+    explicit WeakSurface(GdkSurface* surface) { g_weak_ref_init(&ref, surface); }
+    ~WeakSurface() { g_weak_ref_clear(&ref); }
+    WeakSurface(const WeakSurface&) = delete;
+    WeakSurface& operator=(const WeakSurface&) = delete;
+    GObjectPtr<GdkSurface> get() { return GObjectPtr<GdkSurface>::adopt(static_cast<GdkSurface*>(g_weak_ref_get(&ref))); }
+    GWeakRef ref;
 };
 
 void on_x11_surface_mapped(GdkSurface* s, GParamSpec*, gpointer data) {
@@ -208,24 +192,9 @@ void on_x11_surface_mapped(GdkSurface* s, GParamSpec*, gpointer data) {
     move_x11_window(s, *p);
     // A manager still busy placing the window may act on the first request before its
     // own placement: ask once more a moment later.
-    auto* later = new LaterMove{{}, *p};
-    g_weak_ref_init(&later->surface, s);
-    g_timeout_add_full(
-        G_PRIORITY_DEFAULT, 250,
-        +[](gpointer d) -> gboolean {
-            auto* l = static_cast<LaterMove*>(d);
-            if (auto* again = static_cast<GdkSurface*>(g_weak_ref_get(&l->surface))) {
-                move_x11_window(again, l->position);
-                g_object_unref(again);
-            }
-            return G_SOURCE_REMOVE;
-        },
-        later,
-        +[](gpointer d) {
-            auto* l = static_cast<LaterMove*>(d);
-            g_weak_ref_clear(&l->surface);
-            delete l;
-        });
+    run_after(std::chrono::milliseconds(250), [surface = std::make_shared<WeakSurface>(s), position = *p] {
+        if (GObjectPtr<GdkSurface> again = surface->get()) move_x11_window(again.get(), position);
+    });
     g_signal_handlers_disconnect_by_func(s, reinterpret_cast<gpointer>(on_x11_surface_mapped), data);
 }
 
@@ -266,10 +235,8 @@ std::vector<std::string> locale_language_names() {
 
 std::string data_path(const std::string& chosen, const char* base, const std::string& identifier) {
     if (!chosen.empty()) return chosen;
-    gchar* path = g_build_filename(base, identifier.c_str(), nullptr);
-    std::string out(path);
-    g_free(path);
-    return out;
+    const std::unique_ptr<gchar, decltype(&g_free)> path(g_build_filename(base, identifier.c_str(), nullptr), g_free);
+    return path.get();
 }
 
 // The whole application is dark when the window asks for it: GTK widgets and the page's
@@ -408,14 +375,14 @@ Result<WindowId> GtkBackend::create_window(const WindowPlan& plan) {
     auto w = std::make_unique<Window>();
     w->backend = this;
     w->id = next_id_++;
-    w->window = make_native_window(app_, plan);
+    w->window = make_native_window(app_.get(), plan);
     if (!w->window) return make_error("the native window could not be created");
 
     const std::string& identifier = shell_->context.config.identifier;
     const std::string data_dir = data_path(options_.data_dir, g_get_user_data_dir(), identifier);
     const EngineParts parts =
         make_engine_parts(plan.webview, data_dir, data_path(options_.cache_dir, g_get_user_cache_dir(), identifier));
-    w->host = std::make_unique<WebViewHost>(WebViewHost{*shell_, plan, plan.label, plan.webview_label, app_, w->window,
+    w->host = std::make_unique<WebViewHost>(WebViewHost{*shell_, plan, plan.label, plan.webview_label, app_.get(), w->window,
                                                         parts.context.get(), parts.content.get(), parts.session.get(),
                                                         nullptr, std::make_shared<WebViewRecord>(*shell_, plan)});
     attach_before_webview(*w->host);
@@ -458,10 +425,7 @@ void GtkBackend::end_page_processes(WindowId id) {
 // The shell, not GTK, decides whether the window closes.
 gboolean GtkBackend::on_close_request(GtkWindow*, gpointer data) {
     auto* w = static_cast<Window*>(data);
-    GtkBackend* b = w->backend;
-    b->shell_->lifecycle->begin_event();
-    b->shell_->lifecycle->close_requested(w->id);
-    b->after_event();
+    (*w->backend->events_)([w](Lifecycle& l) { l.close_requested(w->id); });
     return TRUE;
 }
 
@@ -470,9 +434,7 @@ void GtkBackend::on_destroy(GtkWidget*, gpointer data) {
     GtkBackend* b = w->backend;
     const WindowId id = w->id;
     w->window = nullptr;
-    b->shell_->lifecycle->begin_event();
-    b->shell_->lifecycle->destroyed(id);
-    b->after_event();
+    (*b->events_)([id](Lifecycle& l) { l.destroyed(id); });
     b->windows_.erase(id);
 }
 

@@ -10,8 +10,10 @@
 #include <webkit/webkit.h>
 
 #include "shell/app/renderer_choice.h"
+#include "shell/backend/backend_contract.h"
+#include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/gtk_main_loop.h"
 #include "shell/gtk/gtk_webview_host.h"
-#include "shell/app/startup.h"
 
 namespace vantoro::gtk {
 
@@ -43,7 +45,7 @@ public:
     void end_page_processes(WindowId id) override;
     void stop_loop() override;
 
-    GtkApplication* application() const { return app_; }
+    GtkApplication* application() const { return app_.get(); }
     WebViewHost* host(WindowId id);
 
 private:
@@ -53,7 +55,6 @@ private:
     static gboolean on_close_request(GtkWindow* window, gpointer data);
     static void on_destroy(GtkWidget* widget, gpointer data);
     static gboolean on_termination_signal(gpointer self);
-    void after_event();
     void launch();
     // The steps of create_window.
     static void attach_before_webview(WebViewHost& host);
@@ -63,11 +64,11 @@ private:
     GtkOptions options_;
     RendererChoice renderer_;
     Shell* shell_ = nullptr;
-    GtkApplication* app_ = nullptr;
+    GObjectPtr<GtkApplication> app_;
+    std::unique_ptr<NativeEvents> events_;
     std::map<WindowId, std::unique_ptr<Window>> windows_;
     WindowId next_id_ = 1;
     std::optional<Error> run_error_;
-    guint batch_idle_ = 0;
     std::vector<guint> signal_sources_;
     bool held_ = false;
 };

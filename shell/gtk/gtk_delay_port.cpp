@@ -1,37 +1,25 @@
 #include "shell/gtk/gtk_delay_port.h"
 
+#include <memory>
 #include <utility>
 
+#include "shell/gtk/gtk_main_loop.h"
+
 namespace vantoro::gtk {
-namespace {
-
-struct Posted {
-    std::set<guint>* live;
-    guint id = 0;
-    std::function<void()> task;
-};
-
-}  // namespace
 
 GlibDelayPort::~GlibDelayPort() {
     for (guint id : std::set<guint>(live_)) g_source_remove(id);
 }
 
 DelayPort::TaskId GlibDelayPort::post_after(std::chrono::milliseconds delay, std::function<void()> task) {
-    auto* posted = new Posted{&live_, 0, std::move(task)};
-    const guint id = g_timeout_add_full(
-        G_PRIORITY_DEFAULT, guint(delay.count()),
-        [](gpointer data) -> gboolean {
-            auto* p = static_cast<Posted*>(data);
-            // Forgotten first: the task may post again, or free the port.
-            p->live->erase(p->id);
-            p->task();
-            return G_SOURCE_REMOVE;
-        },
-        posted, [](gpointer data) { delete static_cast<Posted*>(data); });
-    posted->id = id;
-    live_.insert(id);
-    return id;
+    auto id = std::make_shared<guint>(0);
+    *id = run_after(delay, [this, id, task = std::move(task)] {
+        // Forgotten first: the task may post again, or free the port.
+        live_.erase(*id);
+        task();
+    });
+    live_.insert(*id);
+    return *id;
 }
 
 void GlibDelayPort::cancel(TaskId id) {

@@ -3,11 +3,13 @@
 #include <glib.h>
 #include <malloc.h>
 
+#include "shell/gtk/gtk_main_loop.h"
+
 namespace vantoro::gtk {
 namespace {
 
 // A page's first frames are drawn well within this after it has loaded.
-constexpr guint kFirstFramesMs = 1000;
+constexpr std::chrono::milliseconds kFirstFrames{1000};
 
 }  // namespace
 
@@ -16,7 +18,7 @@ void release_start_up_heap_soon() {
     static bool scheduled = false;
     if (scheduled) return;
     scheduled = true;
-    g_timeout_add_once(kFirstFramesMs, [](gpointer) { malloc_trim(0); }, nullptr);
+    run_after(kFirstFrames, [] { malloc_trim(0); });
 #endif
 }
 

@@ -11,6 +11,7 @@
 #include "bridge/ipc_request.h"
 #include "bridge/scripts.h"
 #include "bridge/request_work.h"
+#include "shell/gtk/gtk_scheme_request.h"
 #include "shell/gtk/gtk_webview_host.h"
 
 namespace vantoro::gtk {
@@ -18,17 +19,11 @@ namespace {
 
 IpcRequest ipc_scheme_request(WebKitURISchemeRequest* request) {
     IpcRequest out;
-    const char* method = webkit_uri_scheme_request_get_http_method(request);
-    out.method = method ? method : "GET";
+    out.method = scheme_request_method(request);
+    if (out.method.empty()) out.method = "GET";
     const char* path = webkit_uri_scheme_request_get_path(request);
     out.path = path ? path : "";
-    if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
-        SoupMessageHeadersIter iter;
-        soup_message_headers_iter_init(&iter, headers);
-        const char* name;
-        const char* value;
-        while (soup_message_headers_iter_next(&iter, &name, &value)) out.headers.add(name, value);
-    }
+    out.headers = scheme_request_headers(request);
     return out;
 }
 
@@ -103,11 +98,7 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
 }  // namespace
 
 void install_ipc_scheme(WebViewHost& host) {
-    WebKitSecurityManager* security = webkit_web_context_get_security_manager(host.context);
-    webkit_security_manager_register_uri_scheme_as_secure(security, kIpcScheme);
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kIpcScheme);
-    webkit_web_context_register_uri_scheme(host.context, kIpcScheme, on_ipc_request, new RecordShare{host.record},
-                                           free_record_share);
+    register_scheme(host.context, kIpcScheme, on_ipc_request, new RecordShare{host.record}, free_record_share);
 }
 
 }  // namespace vantoro::gtk

@@ -25,20 +25,18 @@ struct Binding {
 
 // One key equivalent of an item, matched the way GTK matches its own shortcuts.
 struct KeyBinding {
-    GtkShortcutTrigger* trigger;  // owned
+    GObjectPtr<GtkShortcutTrigger> trigger;
     Binding* binding;
 };
 
 struct MenuState {
     Shell& shell;
+    NativeEvents& events;
     GtkApplication* app;
     Menu menu;
     std::vector<std::unique_ptr<Binding>> bindings;
     std::vector<KeyBinding> keys;
     GtkWidget* about = nullptr;  // weak: cleared when the dialog goes
-    ~MenuState() {
-        for (KeyBinding& k : keys) g_object_unref(k.trigger);
-    }
 };
 
 // The main window when it can take a window action; a minimised one cannot, as there is
@@ -73,12 +71,11 @@ const char* editing_command(MenuAction action) {
     }
 }
 
-GdkTexture* texture_from(const Icon& icon) {
-    GBytes* bytes = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
-    GdkTexture* texture =
-        gdk_memory_texture_new(int(icon.width), int(icon.height), GDK_MEMORY_R8G8B8A8, bytes, gsize(icon.width) * 4);
-    g_bytes_unref(bytes);
-    return texture;
+GObjectPtr<GdkTexture> texture_from(const Icon& icon) {
+    const std::unique_ptr<GBytes, decltype(&g_bytes_unref)> bytes(g_bytes_new_static(icon.rgba.data(), icon.rgba.size()),
+                                                                  g_bytes_unref);
+    return GObjectPtr<GdkTexture>::adopt(gdk_memory_texture_new(int(icon.width), int(icon.height),
+                                                                GDK_MEMORY_R8G8B8A8, bytes.get(), gsize(icon.width) * 4));
 }
 
 void show_about(MenuState& state, const AboutMetadata& metadata) {
@@ -96,9 +93,7 @@ void show_about(MenuState& state, const AboutMetadata& metadata) {
                 case AboutOptionKey::Copyright: gtk_about_dialog_set_copyright(dialog, text->c_str()); break;
                 case AboutOptionKey::Credits: gtk_about_dialog_set_comments(dialog, text->c_str()); break;
                 case AboutOptionKey::ApplicationIcon: {
-                    GdkTexture* logo = texture_from(std::get<Icon>(option.value));
-                    gtk_about_dialog_set_logo(dialog, GDK_PAINTABLE(logo));
-                    g_object_unref(logo);
+                    gtk_about_dialog_set_logo(dialog, GDK_PAINTABLE(texture_from(std::get<Icon>(option.value)).get()));
                     has_icon = true;
                     break;
                 }
@@ -114,9 +109,7 @@ void show_about(MenuState& state, const AboutMetadata& metadata) {
         if (!has_icon) {
             const Icon fallback = state.shell.context.default_window_icon();
             if (!fallback.rgba.empty()) {
-                GdkTexture* logo = texture_from(fallback);
-                gtk_about_dialog_set_logo(dialog, GDK_PAINTABLE(logo));
-                g_object_unref(logo);
+                gtk_about_dialog_set_logo(dialog, GDK_PAINTABLE(texture_from(fallback).get()));
             }
         }
         gtk_window_set_hide_on_close(GTK_WINDOW(dialog), TRUE);
@@ -168,8 +161,7 @@ void on_activate(GSimpleAction*, GVariant*, gpointer data) {
                 for (GList* l = gtk_application_get_windows(state.app); l; l = l->next)
                     gtk_window_minimize(GTK_WINDOW(l->data));
             } else if (action == MenuAction::Quit) {
-                state.shell.lifecycle->begin_event();
-                state.shell.lifecycle->terminate();
+                state.events([](Lifecycle& l) { l.terminate(); });
             }
             return;
         case ActionTarget::Shell:
@@ -183,21 +175,20 @@ std::string action_name(const MenuItem& item) { return "app." + item.id; }
 // Key equivalents are not GTK application accelerators: those run before the focused
 // widget sees the key, so a page could never see or cancel them.
 void add_action(MenuState& state, const MenuItem& item) {
-    GSimpleAction* action = g_simple_action_new(item.id.c_str(), nullptr);
-    g_simple_action_set_enabled(action, item.enabled);
+    const auto action = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new(item.id.c_str(), nullptr));
+    g_simple_action_set_enabled(action.get(), item.enabled);
     state.bindings.push_back(std::make_unique<Binding>(Binding{&state, &item}));
-    g_signal_connect(action, "activate", G_CALLBACK(on_activate), state.bindings.back().get());
-    g_action_map_add_action(G_ACTION_MAP(state.app), G_ACTION(action));
-    g_object_unref(action);
+    g_signal_connect(action.get(), "activate", G_CALLBACK(on_activate), state.bindings.back().get());
+    g_action_map_add_action(G_ACTION_MAP(state.app), G_ACTION(action.get()));
     for (const std::string& accel : linux_accelerators(item))
-        if (GtkShortcutTrigger* trigger = gtk_shortcut_trigger_parse_string(accel.c_str()))
-            state.keys.push_back(KeyBinding{trigger, state.bindings.back().get()});
+        if (auto trigger = GObjectPtr<GtkShortcutTrigger>::adopt(gtk_shortcut_trigger_parse_string(accel.c_str())))
+            state.keys.push_back(KeyBinding{std::move(trigger), state.bindings.back().get()});
 }
 
 Binding* binding_for_key(MenuState& state, GdkEvent* event) {
     if (!event) return nullptr;
     for (const KeyBinding& k : state.keys)
-        if (gtk_shortcut_trigger_trigger(k.trigger, event, FALSE) == GDK_KEY_MATCH_EXACT) return k.binding;
+        if (gtk_shortcut_trigger_trigger(k.trigger.get(), event, FALSE) == GDK_KEY_MATCH_EXACT) return k.binding;
     return nullptr;
 }
 
@@ -245,49 +236,43 @@ void watch_keys(MenuState& state, GtkWindow* window) {
 }
 
 // GMenu has no enabled flag for a submenu; every submenu of the default menu is enabled.
-GMenu* render_submenu(MenuState& state, const MenuItem& submenu) {
-    GMenu* out = g_menu_new();
+GObjectPtr<GMenu> render_submenu(MenuState& state, const MenuItem& submenu) {
+    auto out = GObjectPtr<GMenu>::adopt(g_menu_new());
     for (const auto& section : linux_sections(submenu)) {
-        GMenu* group = g_menu_new();
+        const auto group = GObjectPtr<GMenu>::adopt(g_menu_new());
         for (const MenuItem* item : section) {
             const std::string label = gtk_mnemonic_label(item->title);
             if (item->kind == ItemKind::Submenu) {
-                GMenu* child = render_submenu(state, *item);
-                g_menu_append_submenu(group, label.c_str(), G_MENU_MODEL(child));
-                g_object_unref(child);
+                g_menu_append_submenu(group.get(), label.c_str(), G_MENU_MODEL(render_submenu(state, *item).get()));
                 continue;
             }
             add_action(state, *item);
-            GMenuItem* entry = g_menu_item_new(label.c_str(), action_name(*item).c_str());
+            const auto entry = GObjectPtr<GMenuItem>::adopt(g_menu_item_new(label.c_str(), action_name(*item).c_str()));
             // Shown beside the label; the key itself is handled by watch_keys.
             if (const std::vector<std::string> accels = linux_accelerators(*item); !accels.empty())
-                g_menu_item_set_attribute(entry, "accel", "s", accels.front().c_str());
-            g_menu_append_item(group, entry);
-            g_object_unref(entry);
+                g_menu_item_set_attribute(entry.get(), "accel", "s", accels.front().c_str());
+            g_menu_append_item(group.get(), entry.get());
         }
-        g_menu_append_section(out, nullptr, G_MENU_MODEL(group));
-        g_object_unref(group);
+        g_menu_append_section(out.get(), nullptr, G_MENU_MODEL(group.get()));
     }
     return out;
 }
 
 void install_now(MenuState& state) {
-    GMenu* bar = g_menu_new();
-    for (const MenuItem& submenu : state.menu.submenus) {
-        GMenu* rendered = render_submenu(state, submenu);
-        g_menu_append_submenu(bar, gtk_mnemonic_label(submenu.title).c_str(), G_MENU_MODEL(rendered));
-        g_object_unref(rendered);
-    }
-    gtk_application_set_menubar(state.app, G_MENU_MODEL(bar));
-    g_object_unref(bar);
+    const auto bar = GObjectPtr<GMenu>::adopt(g_menu_new());
+    for (const MenuItem& submenu : state.menu.submenus)
+        g_menu_append_submenu(bar.get(), gtk_mnemonic_label(submenu.title).c_str(),
+                              G_MENU_MODEL(render_submenu(state, submenu).get()));
+    gtk_application_set_menubar(state.app, G_MENU_MODEL(bar.get()));
 }
 
 }  // namespace
 
-void install_menu(GtkApplication* app, Shell& shell) {
+void install_menu(GtkApplication* app, Shell& shell, NativeEvents& events) {
     // Linux has no per-process display name of its own; the desktop entry names the
     // application after the package.
-    auto* state = new MenuState{shell, app, build_default_menu(shell.context, shell.context.package.name), {}, {}, nullptr};
+    auto* state =
+        new MenuState{shell, events, app, build_default_menu(shell.context, shell.context.package.name), {}, {}, nullptr};
     g_object_set_data_full(G_OBJECT(app), "vantoro-menu", state, [](gpointer p) {
         auto* s = static_cast<MenuState*>(p);
         if (s->about) g_object_remove_weak_pointer(G_OBJECT(s->about), reinterpret_cast<gpointer*>(&s->about));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/gtk_main_loop.h"
 #include "support/ascii.h"
 
 namespace vantoro::gtk {
@@ -101,21 +102,16 @@ void SchemeRequests::post(LiveRequests::Id id, SchemeAnswer answer) {
         first = posted_.empty();
         posted_.emplace_back(id, std::move(answer));
     }
-    if (first)
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT, deliver_posted, new std::shared_ptr<SchemeRequests>(shared_from_this()),
-            +[](gpointer data) { delete static_cast<std::shared_ptr<SchemeRequests>*>(data); });
+    if (first) run_later([self = shared_from_this()] { self->deliver_posted(); });
 }
 
-gboolean SchemeRequests::deliver_posted(gpointer data) {
-    SchemeRequests& self = **static_cast<std::shared_ptr<SchemeRequests>*>(data);
+void SchemeRequests::deliver_posted() {
     std::vector<std::pair<LiveRequests::Id, SchemeAnswer>> answers;
     {
-        std::lock_guard lock(self.posted_mutex_);
-        answers.swap(self.posted_);
+        std::lock_guard lock(posted_mutex_);
+        answers.swap(posted_);
     }
-    for (auto& [id, answer] : answers) self.answer(id, std::move(answer));
-    return G_SOURCE_REMOVE;
+    for (auto& [id, answer] : answers) this->answer(id, std::move(answer));
 }
 
 void SchemeRequests::answer(LiveRequests::Id id, SchemeAnswer answer) {

@@ -49,7 +49,7 @@ private:
     };
     static void on_request_gone(gpointer data, GObject*);
     static void on_view_gone(gpointer data, GObject* view);
-    static gboolean deliver_posted(gpointer data);
+    void deliver_posted();
     void post(LiveRequests::Id id, SchemeAnswer answer);
     void count(std::atomic<std::uint64_t> SchemeCounters::*field) {
         if (counters_) ++(counters_->*field);

@@ -42,16 +42,7 @@ void WebViewRecord::reload() {
     if (GObjectPtr<WebKitWebView> view = acquire()) webkit_web_view_reload(view.get());
 }
 
-// An idle of default priority: after the events the loop has already queued.
-void WebViewRecord::later(std::function<void()> job) {
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        +[](gpointer data) -> gboolean {
-            (*static_cast<std::function<void()>*>(data))();
-            return G_SOURCE_REMOVE;
-        },
-        new std::function<void()>(std::move(job)), +[](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
+void WebViewRecord::later(std::function<void()> job) { run_later(std::move(job)); }
 
 bool WebViewRecord::process_unresponsive() {
     GObjectPtr<WebKitWebView> view = acquire();
@@ -66,10 +57,9 @@ void WebViewRecord::probe(std::function<void()> answered) {
         +[](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<std::function<void()>> answered(static_cast<std::function<void()>*>(data));
             GError* error = nullptr;
-            if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error)) {
-                g_object_unref(value);
+            if (GObjectPtr<JSCValue>::adopt(
+                    webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error)))
                 (*answered)();
-            }
             if (error) g_error_free(error);
         },
         new std::function<void()>(std::move(answered)));

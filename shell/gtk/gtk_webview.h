@@ -11,25 +11,13 @@
 
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/gtk_delay_port.h"
+#include "shell/gtk/gtk_main_loop.h"
 #include "shell/gtk/gtk_scheme_answer.h"
 #include "shell/app/shell.h"
-#include "shell/webview/webview_controller.h"
+#include "shell/backend/backend_contract.h"
 #include "shell/window/window_geometry.h"
 
 namespace vantoro::gtk {
-
-// Runs fn on the main context (now, when already there).
-template <class Fn>
-void on_main(Fn fn) {
-    auto* heap = new Fn(std::move(fn));
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
-        +[](gpointer data) -> gboolean {
-            (*static_cast<Fn*>(data))();
-            return G_SOURCE_REMOVE;
-        },
-        heap, +[](gpointer data) { delete static_cast<Fn*>(data); });
-}
 
 class WebViewRecord final : public WebViewPort, public std::enable_shared_from_this<WebViewRecord> {
 public:

@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include "shell/gtk/gtk_main_loop.h"
 #include "shell/gtk/gtk_webview.h"
 #include "shell/app/shell.h"
 #include "shell/window/window_geometry.h"
@@ -44,6 +45,6 @@ void install_mouse(WebViewHost& host);       // gtk_mouse.cpp
 // Beside start-up, on a thread of its own (gtk_downloads.cpp).
 void remove_left_downloads(const std::atomic<bool>& stop);
 // Before any window exists (gtk_menu.cpp).
-void install_menu(GtkApplication* app, Shell& shell);
+void install_menu(GtkApplication* app, Shell& shell, NativeEvents& events);
 
 }  // namespace vantoro::gtk
