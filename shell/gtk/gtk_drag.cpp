@@ -1,6 +1,7 @@
 // File drags over the web view: the shell takes every file drag, hands it to the web
 // view's controller and never to the engine, so pages see nothing of it.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,10 +20,8 @@ std::vector<std::string> dragged_paths(const GValue* value) {
     if (!list) return paths;
     GSList* files = gdk_file_list_get_files(list);
     for (GSList* l = files; l; l = l->next) {
-        if (char* p = g_file_get_path(G_FILE(l->data))) {
-            paths.emplace_back(p);
-            g_free(p);
-        }
+        const std::unique_ptr<char, decltype(&g_free)> p(g_file_get_path(G_FILE(l->data)), g_free);
+        if (p) paths.emplace_back(p.get());
     }
     g_slist_free(files);
     return paths;
@@ -82,18 +81,17 @@ void keep_file_drags_from_the_engine(WebKitWebView* view) {
     const guint accept = g_signal_lookup("accept", GTK_TYPE_DROP_TARGET_ASYNC);
     static const gulong hook = g_signal_add_emission_hook(accept, 0, before_accept, nullptr, nullptr);
     (void)hook;
-    GListModel* controllers = gtk_widget_observe_controllers(GTK_WIDGET(view));
-    const guint n = g_list_model_get_n_items(controllers);
+    const auto controllers = GObjectPtr<GListModel>::adopt(gtk_widget_observe_controllers(GTK_WIDGET(view)));
+    const guint n = g_list_model_get_n_items(controllers.get());
     for (guint i = 0; i < n; ++i) {
-        GObject* c = G_OBJECT(g_list_model_get_item(controllers, i));
+        const auto owned = GObjectPtr<GObject>::adopt(G_OBJECT(g_list_model_get_item(controllers.get(), i)));
+        GObject* c = owned.get();
         if (GTK_IS_DROP_TARGET_ASYNC(c)) {
             const gulong engine = g_signal_handler_find(c, G_SIGNAL_MATCH_ID, accept, 0, nullptr, nullptr, nullptr);
             g_object_set_data(c, kEngineAcceptKey, reinterpret_cast<gpointer>(uintptr_t(engine)));
             g_signal_connect(c, "accept", G_CALLBACK(refuse_file_drags), nullptr);
         }
-        g_object_unref(c);
     }
-    g_object_unref(controllers);
 }
 
 void install_drop_target(WebKitWebView* view, WebViewRecord* record) {

@@ -1,5 +1,6 @@
 // What a page asks the user: files to open, camera and microphone, and JavaScript dialogs,
 // each answered as the core decides.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,9 @@ void hand_files_to_page(WebKitFileChooserRequest* request, GListModel* files) {
     if (files) {
         const guint n = g_list_model_get_n_items(files);
         for (guint i = 0; i < n; ++i) {
-            GFile* f = G_FILE(g_list_model_get_item(files, i));
-            if (char* p = g_file_get_path(f)) {
-                paths.emplace_back(p);
-                g_free(p);
-            }
-            g_object_unref(f);
+            const auto f = GObjectPtr<GFile>::adopt(G_FILE(g_list_model_get_item(files, i)));
+            const std::unique_ptr<char, decltype(&g_free)> p(g_file_get_path(f.get()), g_free);
+            if (p) paths.emplace_back(p.get());
         }
     }
     if (paths.empty()) {
@@ -43,18 +41,17 @@ gboolean on_run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* requ
     if (GtkFileFilter* filter = webkit_file_chooser_request_get_mime_types_filter(request)) {
         gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
     }
-    g_object_ref(request);
+    // The chooser and the request are held until the answer; the answer releases both.
     g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, int response, gpointer data) {
-                         auto* req = static_cast<WebKitFileChooserRequest*>(data);
-                         GListModel* files = response == GTK_RESPONSE_ACCEPT
-                                                 ? gtk_file_chooser_get_files(GTK_FILE_CHOOSER(dialog))
-                                                 : nullptr;
-                         hand_files_to_page(req, files);
-                         if (files) g_object_unref(files);
-                         g_object_unref(req);
-                         g_object_unref(dialog);
+                         const auto req = GObjectPtr<WebKitFileChooserRequest>::adopt(
+                             static_cast<WebKitFileChooserRequest*>(data));
+                         const auto owned = GObjectPtr<GtkNativeDialog>::adopt(dialog);
+                         const auto files = GObjectPtr<GListModel>::adopt(
+                             response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_files(GTK_FILE_CHOOSER(dialog))
+                                                             : nullptr);
+                         hand_files_to_page(req.get(), files.get());
                      }),
-                     request);
+                     g_object_ref(request));
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
     return TRUE;
 }
@@ -73,19 +70,18 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
     gtk_dialog_add_buttons(GTK_DIALOG(dialog), prompt.deny.c_str(), GTK_RESPONSE_REJECT, prompt.allow.c_str(),
                            GTK_RESPONSE_ACCEPT, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
-    g_object_ref(request);
     // Any answer but Allow (closing the dialog included) denies.
     g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, int response, gpointer data) {
-                         auto* req = static_cast<WebKitPermissionRequest*>(data);
+                         const auto req =
+                             GObjectPtr<WebKitPermissionRequest>::adopt(static_cast<WebKitPermissionRequest*>(data));
                          if (response == GTK_RESPONSE_ACCEPT) {
-                             webkit_permission_request_allow(req);
+                             webkit_permission_request_allow(req.get());
                          } else {
-                             webkit_permission_request_deny(req);
+                             webkit_permission_request_deny(req.get());
                          }
-                         g_object_unref(req);
                          gtk_window_destroy(GTK_WINDOW(d));
                      }),
-                     request);
+                     g_object_ref(request));
     gtk_window_present(GTK_WINDOW(dialog));
     return TRUE;
 }
