@@ -14,6 +14,7 @@ set(VANTORO_LAYERS
   shell/app
   shell/menu
   shell/webview
+  shell/linux|shell/macos
   shell/backend
   shell/gtk|shell/cocoa)
 set(VANTORO_LAYER_FILES "")

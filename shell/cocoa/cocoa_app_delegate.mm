@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "shell/cocoa/cocoa_strings.h"
-#include "shell/app/user_activity.h"
+#include "shell/macos/user_activity.h"
 
 using vantoro::cocoa::ns_string;
 using vantoro::cocoa::std_string;

@@ -13,7 +13,7 @@
 #include "bridge/bridge.h"
 #include "shell/scheme/app_scheme.h"
 #include "shell/window/appearance.h"
-#include "shell/window/bottom_left_coordinates.h"
+#include "shell/macos/bottom_left_coordinates.h"
 #import "shell/cocoa/cocoa_app_delegate.h"
 #import "shell/cocoa/cocoa_ipc_scheme.h"
 #import "shell/cocoa/cocoa_script_messages.h"

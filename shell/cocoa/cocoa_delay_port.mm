@@ -1,3 +1,4 @@
+// Translates the core's delayed work into NSTimers on the main run loop.
 #import "shell/cocoa/cocoa_delay_port.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// Translates the WKDownload delegate calls into the core's download session.
 #import "shell/cocoa/cocoa_downloads.h"
 
 #include <cstdint>

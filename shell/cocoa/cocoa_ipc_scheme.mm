@@ -1,3 +1,4 @@
+// Translates ipc-scheme tasks into the web view controller's ipc calls, and its answers back.
 #import "shell/cocoa/cocoa_ipc_scheme.h"
 
 #include <memory>

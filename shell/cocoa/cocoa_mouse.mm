@@ -2,7 +2,7 @@
 // them into DOM events in the page; other buttons stay with WKWebView.
 #import "shell/cocoa/cocoa_webview.h"
 
-#include "shell/window/bottom_left_coordinates.h"
+#include "shell/macos/bottom_left_coordinates.h"
 
 namespace {
 constexpr unsigned kAppKitBackButton = 3;

@@ -1,3 +1,4 @@
+// Translates the navigation delegate's calls into the web view controller's decisions.
 #import "shell/cocoa/cocoa_navigation.h"
 
 #import "shell/cocoa/cocoa_downloads.h"

@@ -1,3 +1,4 @@
+// Translates the core's start-up scripts into WKUserScripts.
 #import "shell/cocoa/cocoa_page_scripts.h"
 
 #include "shell/cocoa/cocoa_strings.h"

@@ -1,3 +1,4 @@
+// Translates the main run loop's activities into batches of native events, and posts into a run-loop source.
 #include "shell/cocoa/cocoa_run_loop.h"
 
 #include <climits>

@@ -1,3 +1,4 @@
+// Translates one SchemeAnswer into a WKURLSchemeTask's response, data and finish, only while it is live.
 #import "shell/cocoa/cocoa_scheme_answer.h"
 
 #include <string>

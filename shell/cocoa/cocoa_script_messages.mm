@@ -1,3 +1,4 @@
+// Translates posted script messages into the web view controller's message calls.
 #import "shell/cocoa/cocoa_script_messages.h"
 
 #include <string>

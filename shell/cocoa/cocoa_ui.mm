@@ -1,3 +1,4 @@
+// Translates the UI delegate's calls (new windows, file inputs, capture prompts, dialogs) into the core's answers.
 #import "shell/cocoa/cocoa_ui.h"
 
 #import <AppKit/AppKit.h>

@@ -1,3 +1,5 @@
+// Translates the web view's WebViewSettings into a WKWebViewConfiguration, and the controller's port calls into
+// WKWebView calls.
 #import "shell/cocoa/cocoa_webview.h"
 
 #include <bit>
@@ -6,7 +8,7 @@
 
 #import "shell/cocoa/cocoa_page_scripts.h"
 #include "shell/cocoa/cocoa_strings.h"
-#include "shell/webview/unpublished_setting.h"
+#include "shell/macos/unpublished_setting.h"
 
 namespace vantoro::cocoa {
 

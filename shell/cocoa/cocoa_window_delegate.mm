@@ -1,3 +1,4 @@
+// Translates the window delegate's close questions and notices into lifecycle reports.
 #import "shell/cocoa/cocoa_window_delegate.h"
 
 @implementation VantoroWindowDelegate {

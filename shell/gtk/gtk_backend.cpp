@@ -1,3 +1,5 @@
+// Translates GtkApplication and window signals into lifecycle reports, and a WindowPlan into a window and its web
+// view.
 #include "shell/gtk/gtk_backend.h"
 
 #include <gdk/x11/gdkx.h>
@@ -7,11 +9,11 @@
 
 #include <vector>
 
-#include "shell/app/desktop_identity.h"
+#include "shell/linux/desktop_identity.h"
 #include "shell/gtk/gtk_desktop_identity.h"
 #include "shell/gtk/gtk_main_loop.h"
 #include "shell/gtk/gtk_renderer.h"
-#include "shell/app/languages.h"
+#include "shell/linux/languages.h"
 #include "shell/webview/cookie_database.h"
 
 namespace vantoro::gtk {

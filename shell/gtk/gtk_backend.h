@@ -9,7 +9,7 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
-#include "shell/app/renderer_choice.h"
+#include "shell/linux/renderer_choice.h"
 #include "shell/backend/backend_contract.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/gtk_main_loop.h"

@@ -1,3 +1,4 @@
+// Translates the core's delayed work into GLib timeouts.
 #include "shell/gtk/gtk_delay_port.h"
 
 #include <memory>

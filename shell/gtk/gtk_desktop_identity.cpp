@@ -1,3 +1,4 @@
+// Translates the core's desktop identity into GLib's names and each window's X11 class and Wayland app id.
 #include "shell/gtk/gtk_desktop_identity.h"
 
 #include <gdk/wayland/gdkwayland.h>
@@ -5,6 +6,8 @@
 #include <gtk/gtk.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include "shell/gtk/gobject_ptr.h"
 
 namespace vantoro::gtk {
 namespace {
@@ -32,12 +35,12 @@ void on_window_mapped(GtkWidget* widget, gpointer data) {
 
 void on_windows_changed(GListModel* windows, guint position, guint, guint added, gpointer data) {
     for (guint i = position; i < position + added; ++i) {
-        auto* window = static_cast<GtkWidget*>(g_list_model_get_item(windows, i));
+        const auto owned = GObjectPtr<GtkWidget>::adopt(static_cast<GtkWidget*>(g_list_model_get_item(windows, i)));
+        GtkWidget* window = owned.get();
         g_signal_connect(window, "realize", G_CALLBACK(on_window_realized), data);
         g_signal_connect(window, "map", G_CALLBACK(on_window_mapped), data);
         if (gtk_widget_get_realized(window)) on_window_realized(window, data);
         if (gtk_widget_get_mapped(window)) on_window_mapped(window, data);
-        g_object_unref(window);
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Gives the core's desktop identity to GLib and to every window GTK makes.
-#include "shell/app/desktop_identity.h"
+#include "shell/linux/desktop_identity.h"
 
 namespace vantoro::gtk {
 

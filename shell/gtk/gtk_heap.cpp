@@ -1,3 +1,4 @@
+// Hands start-up's freed heap back to the system once the first frames are drawn.
 #include "shell/gtk/gtk_heap.h"
 
 #include <glib.h>

@@ -1,3 +1,4 @@
+// Translates the back end's posts and batches of native events into GLib main-loop sources.
 #include "shell/gtk/gtk_main_loop.h"
 
 #include <utility>

@@ -1,8 +1,9 @@
+// Translates the core's renderer choice into the environment and WebKitSettings.
 #include "shell/gtk/gtk_renderer.h"
 
 #include <glib.h>
 
-#include "shell/app/engine_environment.h"
+#include "shell/linux/engine_environment.h"
 
 namespace vantoro::gtk {
 namespace {

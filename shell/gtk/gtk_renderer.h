@@ -3,7 +3,7 @@
 // engine's part to every web view's settings.
 #include <webkit/webkit.h>
 
-#include "shell/app/renderer_choice.h"
+#include "shell/linux/renderer_choice.h"
 
 namespace vantoro::gtk {
 

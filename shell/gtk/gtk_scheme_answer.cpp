@@ -1,7 +1,9 @@
+// Translates one SchemeAnswer into a WebKitURISchemeResponse, only while its request is live.
 #include "shell/gtk/gtk_scheme_answer.h"
 
 #include <libsoup/soup.h>
 
+#include <memory>
 #include <string>
 
 #include "shell/gtk/gobject_ptr.h"
@@ -19,9 +21,9 @@ public:
     void send_response(std::uint16_t status, const HeaderList& headers) override {
         if (counters_) ++counters_->responses;
         status_ = status;
-        headers_ = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        headers_.reset(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
         for (const auto& [name, value] : headers) {
-            soup_message_headers_append(headers_, name.c_str(), value.c_str());
+            soup_message_headers_append(headers_.get(), name.c_str(), value.c_str());
             if (ascii_iequals(name, "content-type")) content_type_ = value;
         }
     }
@@ -29,30 +31,26 @@ public:
         if (counters_) ++counters_->data;
         // The body moves into the stream: an answer can be tens of megabytes.
         auto* held = new std::string(std::move(body));
-        body_ = g_bytes_new_with_free_func(
-            held->data(), held->size(), +[](gpointer b) { delete static_cast<std::string*>(b); }, held);
+        body_.reset(g_bytes_new_with_free_func(
+            held->data(), held->size(), +[](gpointer b) { delete static_cast<std::string*>(b); }, held));
     }
     void finish() override {
         if (counters_) ++counters_->finishes;
-        const auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(body_));
+        const auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(body_.get()));
         const auto owned = GObjectPtr<WebKitURISchemeResponse>::adopt(
-            webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(body_))));
+            webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(body_.get()))));
         WebKitURISchemeResponse* response = owned.get();
         // Every status answered is a known one: WebKit supplies its reason phrase.
         webkit_uri_scheme_response_set_status(response, status_, nullptr);
         if (!content_type_.empty()) webkit_uri_scheme_response_set_content_type(response, content_type_.c_str());
-        webkit_uri_scheme_response_set_http_headers(response, std::exchange(headers_, nullptr));  // takes them
+        webkit_uri_scheme_response_set_http_headers(response, headers_.release());  // takes them
         webkit_uri_scheme_request_finish_with_response(request_, response);
     }
     void fail() override {
         // What the page sees when nothing answers at all.
-        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED, "Connection refused");
-        webkit_uri_scheme_request_finish_error(request_, error);
-        g_error_free(error);
-    }
-    ~RequestTarget() override {
-        if (headers_) soup_message_headers_unref(headers_);
-        if (body_) g_bytes_unref(body_);
+        const std::unique_ptr<GError, decltype(&g_error_free)> error(
+            g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED, "Connection refused"), g_error_free);
+        webkit_uri_scheme_request_finish_error(request_, error.get());
     }
 
 private:
@@ -60,8 +58,9 @@ private:
     SchemeCounters* counters_;
     guint status_ = 200;
     std::string content_type_;
-    SoupMessageHeaders* headers_ = nullptr;
-    GBytes* body_ = nullptr;
+    std::unique_ptr<SoupMessageHeaders, decltype(&soup_message_headers_unref)> headers_{nullptr,
+                                                                                     soup_message_headers_unref};
+    std::unique_ptr<GBytes, decltype(&g_bytes_unref)> body_{nullptr, g_bytes_unref};
 };
 
 }  // namespace

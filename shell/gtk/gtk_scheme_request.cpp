@@ -1,3 +1,4 @@
+// Translates a WebKitURISchemeRequest's method and headers, and registers a scheme.
 #include "shell/gtk/gtk_scheme_request.h"
 
 #include <libsoup/soup.h>

@@ -1,3 +1,4 @@
+// Translates the controller's port calls into WebKitWebView calls.
 #include "shell/gtk/gtk_webview.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "shell/app/engine_environment.h"
+#include "shell/linux/engine_environment.h"
 
 #include <array>
 

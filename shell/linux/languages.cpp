@@ -1,4 +1,4 @@
-#include "shell/app/languages.h"
+#include "shell/linux/languages.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "shell/webview/unpublished_setting.h"
+#include "shell/macos/unpublished_setting.h"
 
 #include "support/ascii.h"
 

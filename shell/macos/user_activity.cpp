@@ -1,4 +1,4 @@
-#include "shell/app/user_activity.h"
+#include "shell/macos/user_activity.h"
 
 #include "support/url.h"
 

@@ -59,7 +59,7 @@ std::vector<Pixel> drawn_pixels(Engine& e, const std::vector<std::pair<int, int>
 
 // WebGL draws in every configuration; CSS 3D transforms only where WebKit composites. Where
 // GL can only be software the shell turns compositing off and draws them flattened
-// (shell/app/renderer_choice.cpp), unless the user chose the engine's path.
+// (shell/linux/renderer_choice.cpp), unless the user chose the engine's path.
 TEST(Renderer, webgl_renders_everywhere_and_3d_transforms_wherever_the_engine_composites) {
     struct Case {
         const char* name;

@@ -1,4 +1,4 @@
-#include "shell/window/bottom_left_coordinates.h"
+#include "shell/macos/bottom_left_coordinates.h"
 
 #include <gtest/gtest.h>
 

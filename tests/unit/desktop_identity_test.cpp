@@ -1,4 +1,4 @@
-#include "shell/app/desktop_identity.h"
+#include "shell/linux/desktop_identity.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "shell/app/engine_environment.h"
+#include "shell/linux/engine_environment.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "shell/app/renderer_choice.h"
+#include "shell/linux/renderer_choice.h"
 
 namespace vantoro {
 namespace {

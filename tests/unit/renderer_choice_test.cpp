@@ -1,4 +1,4 @@
-#include "shell/app/renderer_choice.h"
+#include "shell/linux/renderer_choice.h"
 
 #include <gtest/gtest.h>
 
