@@ -20,6 +20,8 @@
 
 namespace vantoro {
 
+// What the endpoint checks before the body. A back end reads the body into an IpcBody
+// once the head has passed; `body` is only for a request held whole (the port double).
 struct IpcRequest {
     std::string method;
     std::string path;  // as in the URL, still percent-encoded

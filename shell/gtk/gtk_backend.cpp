@@ -1,5 +1,4 @@
-// Translates GtkApplication and window signals into lifecycle reports, and a WindowPlan into a window and its web
-// view.
+// Translates application and window signals into lifecycle reports, and a WindowPlan into a window and web view.
 #include "shell/gtk/gtk_backend.h"
 
 #include <gdk/x11/gdkx.h>
@@ -9,10 +8,10 @@
 
 #include <vector>
 
-#include "shell/linux/desktop_identity.h"
 #include "shell/gtk/gtk_desktop_identity.h"
 #include "shell/gtk/gtk_main_loop.h"
 #include "shell/gtk/gtk_renderer.h"
+#include "shell/linux/desktop_identity.h"
 #include "shell/linux/languages.h"
 #include "shell/webview/cookie_database.h"
 
