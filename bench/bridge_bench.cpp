@@ -55,9 +55,9 @@ void BM_PostedRefusal(benchmark::State& state) {
     doubles::BridgeView view(bridge);
     view.controller.document_committed("http://127.0.0.1:40123/throughput?prog=vantoro&path=message");
     for (auto _ : state) {
-        view.controller.message_posted(PostingFrame::Main, "http://127.0.0.1:40123/throughput?prog=vantoro&path=message",
-                                       view.controller.document(), text.size(),
-                                       [&text] { return parse_posted_call(text); });
+        view.controller.message_posted(
+            PostingFrame::Main, "http://127.0.0.1:40123/throughput?prog=vantoro&path=message",
+            view.controller.document(), text.size(), [&text] { return parse_posted_call(text); });
         view.loop.turn();  // the answers of this turn go to the page as one evaluation
         if (!view.port.evaluated.empty()) benchmark::DoNotOptimize(view.port.evaluated.back().data());
         view.port.evaluated.clear();

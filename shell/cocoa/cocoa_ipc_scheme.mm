@@ -76,8 +76,7 @@ void read_ipc_body(NSURLRequest* request, vantoro::IpcBody& body) {
     NSURLRequest* request = [urlSchemeTask request];
     // Method, web view, headers and key are settled before a byte of the body is read.
     _record->controller().ipc_request(
-        ipc_request_head(request), present, [request](vantoro::IpcBody& body) { read_ipc_body(request, body); },
-        send);
+        ipc_request_head(request), present, [request](vantoro::IpcBody& body) { read_ipc_body(request, body); }, send);
 }
 
 - (void)webView:(WKWebView*)webView stopURLSchemeTask:(id<WKURLSchemeTask>)urlSchemeTask {

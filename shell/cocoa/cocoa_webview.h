@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#import "shell/cocoa/cocoa_delay_port.h"
-#include "shell/cocoa/cocoa_run_loop.h"
 #include "shell/app/shell.h"
 #include "shell/backend/backend_contract.h"
+#import "shell/cocoa/cocoa_delay_port.h"
+#include "shell/cocoa/cocoa_run_loop.h"
 #include "shell/window/window_geometry.h"
 
 @class VantoroWebView;

@@ -8,10 +8,10 @@
 #include <memory>
 #include <thread>
 
-#include "shell/scheme/app_scheme_handler.h"
 #include "shell/gtk/gtk_scheme_answer.h"
 #include "shell/gtk/gtk_scheme_request.h"
 #include "shell/gtk/gtk_webview_host.h"
+#include "shell/scheme/app_scheme_handler.h"
 
 namespace vantoro::gtk {
 namespace {

@@ -183,7 +183,9 @@ struct WeakSurface {
     ~WeakSurface() { g_weak_ref_clear(&ref); }
     WeakSurface(const WeakSurface&) = delete;
     WeakSurface& operator=(const WeakSurface&) = delete;
-    GObjectPtr<GdkSurface> get() { return GObjectPtr<GdkSurface>::adopt(static_cast<GdkSurface*>(g_weak_ref_get(&ref))); }
+    GObjectPtr<GdkSurface> get() {
+        return GObjectPtr<GdkSurface>::adopt(static_cast<GdkSurface*>(g_weak_ref_get(&ref)));
+    }
     GWeakRef ref;
 };
 
@@ -273,8 +275,8 @@ EngineParts make_engine_parts(const WebViewSettings& settings, const std::string
         // A damaged cookie file is moved aside before the session opens it.
         const std::string cookie_file = data_dir + "/" + settings.cookie_file;
         check_cookie_database(cookie_file);
-        parts.session = GObjectPtr<WebKitNetworkSession>::adopt(
-            webkit_network_session_new(data_dir.c_str(), cache_dir.c_str()));
+        parts.session =
+            GObjectPtr<WebKitNetworkSession>::adopt(webkit_network_session_new(data_dir.c_str(), cache_dir.c_str()));
         webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(parts.session.get()),
                                                      cookie_file.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     } else {
@@ -306,8 +308,8 @@ GObjectPtr<WebKitSettings> engine_settings(const WebViewSettings& in, const Rend
 
 WebKitWebView* make_webview(const EngineParts& parts, WebKitSettings* settings) {
     return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", parts.context.get(), "network-session",
-                                        parts.session.get(), "user-content-manager", parts.content.get(),
-                                        "settings", settings, nullptr));
+                                        parts.session.get(), "user-content-manager", parts.content.get(), "settings",
+                                        settings, nullptr));
 }
 
 // The web view fills the window; the minimum applies to the content area, which it is.
@@ -383,9 +385,9 @@ Result<WindowId> GtkBackend::create_window(const WindowPlan& plan) {
     const std::string data_dir = data_path(options_.data_dir, g_get_user_data_dir(), identifier);
     const EngineParts parts =
         make_engine_parts(plan.webview, data_dir, data_path(options_.cache_dir, g_get_user_cache_dir(), identifier));
-    w->host = std::make_unique<WebViewHost>(WebViewHost{*shell_, plan, plan.label, plan.webview_label, app_.get(), w->window,
-                                                        parts.context.get(), parts.content.get(), parts.session.get(),
-                                                        nullptr, std::make_shared<WebViewRecord>(*shell_, plan)});
+    w->host = std::make_unique<WebViewHost>(
+        WebViewHost{*shell_, plan, plan.label, plan.webview_label, app_.get(), w->window, parts.context.get(),
+                    parts.content.get(), parts.session.get(), nullptr, std::make_shared<WebViewRecord>(*shell_, plan)});
     attach_before_webview(*w->host);
 
     const GObjectPtr<WebKitSettings> settings = engine_settings(plan.webview, renderer_);

@@ -9,11 +9,11 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
-#include "shell/linux/renderer_choice.h"
 #include "shell/backend/backend_contract.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/gtk_main_loop.h"
 #include "shell/gtk/gtk_webview_host.h"
+#include "shell/linux/renderer_choice.h"
 
 namespace vantoro::gtk {
 

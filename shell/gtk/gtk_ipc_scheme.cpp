@@ -4,13 +4,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bridge/ipc_request.h"
-#include "bridge/scripts.h"
 #include "bridge/request_work.h"
+#include "bridge/scripts.h"
 #include "shell/gtk/gtk_scheme_request.h"
 #include "shell/gtk/gtk_webview_host.h"
 

@@ -72,10 +72,10 @@ const char* editing_command(MenuAction action) {
 }
 
 GObjectPtr<GdkTexture> texture_from(const Icon& icon) {
-    const std::unique_ptr<GBytes, decltype(&g_bytes_unref)> bytes(g_bytes_new_static(icon.rgba.data(), icon.rgba.size()),
-                                                                  g_bytes_unref);
-    return GObjectPtr<GdkTexture>::adopt(gdk_memory_texture_new(int(icon.width), int(icon.height),
-                                                                GDK_MEMORY_R8G8B8A8, bytes.get(), gsize(icon.width) * 4));
+    const std::unique_ptr<GBytes, decltype(&g_bytes_unref)> bytes(
+        g_bytes_new_static(icon.rgba.data(), icon.rgba.size()), g_bytes_unref);
+    return GObjectPtr<GdkTexture>::adopt(gdk_memory_texture_new(int(icon.width), int(icon.height), GDK_MEMORY_R8G8B8A8,
+                                                                bytes.get(), gsize(icon.width) * 4));
 }
 
 void show_about(MenuState& state, const AboutMetadata& metadata) {
@@ -271,8 +271,8 @@ void install_now(MenuState& state) {
 void install_menu(GtkApplication* app, Shell& shell, NativeEvents& events) {
     // Linux has no per-process display name of its own; the desktop entry names the
     // application after the package.
-    auto* state =
-        new MenuState{shell, events, app, build_default_menu(shell.context, shell.context.package.name), {}, {}, nullptr};
+    auto* state = new MenuState{shell, events, app,    build_default_menu(shell.context, shell.context.package.name),
+                                {},    {},     nullptr};
     g_object_set_data_full(G_OBJECT(app), "vantoro-menu", state, [](gpointer p) {
         auto* s = static_cast<MenuState*>(p);
         if (s->about) g_object_remove_weak_pointer(G_OBJECT(s->about), reinterpret_cast<gpointer*>(&s->about));

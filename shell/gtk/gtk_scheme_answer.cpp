@@ -59,7 +59,7 @@ private:
     guint status_ = 200;
     std::string content_type_;
     std::unique_ptr<SoupMessageHeaders, decltype(&soup_message_headers_unref)> headers_{nullptr,
-                                                                                     soup_message_headers_unref};
+                                                                                        soup_message_headers_unref};
     std::unique_ptr<GBytes, decltype(&g_bytes_unref)> body_{nullptr, g_bytes_unref};
 };
 

@@ -9,7 +9,8 @@ HeaderList scheme_request_headers(WebKitURISchemeRequest* request) {
     HeaderList headers;
     if (SoupMessageHeaders* h = webkit_uri_scheme_request_get_http_headers(request)) {
         soup_message_headers_foreach(
-            h, [](const char* name, const char* value, gpointer out) { static_cast<HeaderList*>(out)->add(name, value); },
+            h,
+            [](const char* name, const char* value, gpointer out) { static_cast<HeaderList*>(out)->add(name, value); },
             &headers);
     }
     return headers;

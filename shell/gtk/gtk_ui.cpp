@@ -42,16 +42,15 @@ gboolean on_run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* requ
         gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
     }
     // The chooser and the request are held until the answer; the answer releases both.
-    g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, int response, gpointer data) {
-                         const auto req = GObjectPtr<WebKitFileChooserRequest>::adopt(
-                             static_cast<WebKitFileChooserRequest*>(data));
-                         const auto owned = GObjectPtr<GtkNativeDialog>::adopt(dialog);
-                         const auto files = GObjectPtr<GListModel>::adopt(
-                             response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_files(GTK_FILE_CHOOSER(dialog))
-                                                             : nullptr);
-                         hand_files_to_page(req.get(), files.get());
-                     }),
-                     g_object_ref(request));
+    g_signal_connect(
+        chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, int response, gpointer data) {
+            const auto req = GObjectPtr<WebKitFileChooserRequest>::adopt(static_cast<WebKitFileChooserRequest*>(data));
+            const auto owned = GObjectPtr<GtkNativeDialog>::adopt(dialog);
+            const auto files = GObjectPtr<GListModel>::adopt(
+                response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_files(GTK_FILE_CHOOSER(dialog)) : nullptr);
+            hand_files_to_page(req.get(), files.get());
+        }),
+        g_object_ref(request));
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
     return TRUE;
 }

@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "shell/app/shell.h"
+#include "shell/backend/backend_contract.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/gtk_delay_port.h"
 #include "shell/gtk/gtk_main_loop.h"
 #include "shell/gtk/gtk_scheme_answer.h"
-#include "shell/app/shell.h"
-#include "shell/backend/backend_contract.h"
 #include "shell/window/window_geometry.h"
 
 namespace vantoro::gtk {

@@ -9,9 +9,9 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include "shell/app/shell.h"
 #include "shell/gtk/gtk_main_loop.h"
 #include "shell/gtk/gtk_webview.h"
-#include "shell/app/shell.h"
 #include "shell/window/window_geometry.h"
 
 namespace vantoro::gtk {

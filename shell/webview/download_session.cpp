@@ -117,8 +117,7 @@ std::optional<DownloadSession::Begun> DownloadSession::begin(std::string_view ur
         not_saved(path, private_dir.error().message);
         return std::nullopt;
     }
-    Download d{path, destination->counter_name, *private_dir, join_path(*private_dir, where.name),
-               std::move(response)};
+    Download d{path, destination->counter_name, *private_dir, join_path(*private_dir, where.name), std::move(response)};
     const Id id = next_id_++;
     pending_.add(path);
     Begun begun{id, d.engine_path};

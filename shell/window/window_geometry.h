@@ -43,7 +43,7 @@ struct WindowPlan {
     std::string url;             // the first request of the web view
     bool drag_drop_enabled = true;
     bool accept_first_mouse = false;  // a click on an inactive window also reaches the page
-    WebViewSettings webview;  // the web view's engine settings
+    WebViewSettings webview;          // the web view's engine settings
     std::optional<std::string> zoom_script;  // document start, main frame; none with zoom keys off
 };
 

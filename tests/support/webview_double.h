@@ -99,7 +99,8 @@ inline std::function<void(std::function<void()>)> to_main_of(Loop& loop) {
 
 // One web view of the window "main" over a bridge, for the bridge's endpoints.
 struct BridgeView {
-    explicit BridgeView(Bridge& bridge) : controller(port, {bridge, {"main", "main"}, std::nullopt, to_main_of(loop)}) {}
+    explicit BridgeView(Bridge& bridge)
+        : controller(port, {bridge, {"main", "main"}, std::nullopt, to_main_of(loop)}) {}
 
     // An ipc request as a back end that reads its body at once hands it over (the body
     // is request.body, read only once the head has passed); its one answer, or none when

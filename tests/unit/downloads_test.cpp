@@ -72,8 +72,8 @@ TEST(Downloads, hostile_suggested_names_stay_one_file_inside_the_directory) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(safe_download_name(c.name), c.expected) << c.name;
-        const auto path = destination_path("https://a.example/", c.name, "/home/u/Downloads", taken({}),
-                                               accept_all_downloads());
+        const auto path =
+            destination_path("https://a.example/", c.name, "/home/u/Downloads", taken({}), accept_all_downloads());
         ASSERT_TRUE(path);
         EXPECT_EQ(*path, "/home/u/Downloads/" + c.expected) << c.name;
     }
@@ -164,8 +164,8 @@ TEST(Downloads, downloads_of_one_name_in_flight_get_distinct_paths_until_they_fi
     // Nothing is on disk yet: the engine writes the files later.
     PendingDownloads pending;
     const auto next = [&] {
-        auto path = destination_path("http://h/f", "report.pdf", "/d", pending.taken(taken({})),
-                                         accept_all_downloads());
+        auto path =
+            destination_path("http://h/f", "report.pdf", "/d", pending.taken(taken({})), accept_all_downloads());
         pending.add(*path);
         return *path;
     };

@@ -35,9 +35,8 @@ struct Fixture {
 
     std::unique_ptr<WebViewController> make() {
         return std::make_unique<WebViewController>(
-            port, WebViewController::Setup{bridge, {"main", "main"}, theme,
-                                           doubles::to_main_of(loop),
-                                           [this] { return now; }});
+            port, WebViewController::Setup{
+                      bridge, {"main", "main"}, theme, doubles::to_main_of(loop), [this] { return now; }});
     }
     WebViewController& c() { return *controller; }
 };
