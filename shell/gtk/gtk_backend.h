@@ -1,5 +1,6 @@
 #pragma once
-// The Linux back end: GtkApplication, the main window and its WebKitWebView.
+// The Linux back end (shell/backend/backend_contract.h): GtkApplication, the main window
+// and its WebKitWebView.
 #include <functional>
 #include <map>
 #include <memory>
