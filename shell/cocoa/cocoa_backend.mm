@@ -35,6 +35,52 @@ namespace {
 
 NSRect ns_rect(const Rect& r) { return NSMakeRect(r.x, r.y, r.width, r.height); }
 
+// The window from the plan's final numbers: frame, title, limits on the content, buttons,
+// one Space, no title-bar separator.
+NSWindow* make_native_window(const WindowPlan& plan) {
+    const NSRect content = plan.content_rect_bottom_left ? ns_rect(*plan.content_rect_bottom_left)
+                                                         : NSMakeRect(0, 0, plan.width, plan.height);
+    NSWindow* window = [[NSWindow alloc] initWithContentRect:content
+                                                   styleMask:static_cast<NSWindowStyleMask>(plan.style_mask)
+                                                     backing:NSBackingStoreBuffered
+                                                       defer:NO];
+    if (!window) return nil;
+    [window setReleasedWhenClosed:NO];
+    [window setTitle:ns_string(plan.title)];
+    [window setAcceptsMouseMovedEvents:YES];
+    // The limits are on the content; the frame's follow from them.
+    if (plan.min_width || plan.min_height) {
+        const NSRect min = [window frameRectForContentRect:NSMakeRect(0, 0, plan.min_width.value_or(0),
+                                                                      plan.min_height.value_or(0))];
+        [window setMinSize:min.size];
+    }
+    if (plan.max_width || plan.max_height) {
+        const NSRect max = [window frameRectForContentRect:NSMakeRect(0, 0, plan.max_width.value_or(CGFLOAT_MAX),
+                                                                      plan.max_height.value_or(CGFLOAT_MAX))];
+        [window setMaxSize:max.size];
+    }
+    if (!plan.maximizable) [[window standardWindowButton:NSWindowZoomButton] setEnabled:NO];
+    [window setCollectionBehavior:[window collectionBehavior] & ~NSWindowCollectionBehaviorCanJoinAllSpaces];
+    if ([window respondsToSelector:@selector(setTitlebarSeparatorStyle:)])
+        [window setTitlebarSeparatorStyle:NSTitlebarSeparatorStyleNone];
+    return window;
+}
+
+// A window's theme is the whole application's appearance.
+void apply_appearance(const std::optional<Theme>& theme) {
+    if (theme)
+        [[NSApplication sharedApplication]
+            setAppearance:[NSAppearance appearanceNamed:*theme == Theme::Dark ? NSAppearanceNameDarkAqua
+                                                                              : NSAppearanceNameAqua]];
+}
+
+void show_window(NSWindow* window, const WindowPlan& plan) {
+    if (plan.visible && plan.focus)
+        [window makeKeyAndOrderFront:nil];
+    else if (plan.visible)
+        [window orderFront:nil];
+}
+
 }  // namespace
 
 struct CocoaBackend::Impl final : AppEvents, WindowEvents {
@@ -187,42 +233,13 @@ Result<WindowId> CocoaBackend::create_window(const WindowPlan& plan) {
     auto w = std::make_unique<Impl::Window>();
     w->id = impl.next_id++;
 
-    const NSRect content = plan.content_rect_bottom_left ? ns_rect(*plan.content_rect_bottom_left)
-                                                         : NSMakeRect(0, 0, plan.width, plan.height);
-    NSWindow* window = [[NSWindow alloc] initWithContentRect:content
-                                                   styleMask:static_cast<NSWindowStyleMask>(plan.style_mask)
-                                                     backing:NSBackingStoreBuffered
-                                                       defer:NO];
+    NSWindow* window = make_native_window(plan);
     if (!window) return make_error("the native window could not be created");
     w->window = window;
-    [window setReleasedWhenClosed:NO];
-    [window setTitle:ns_string(plan.title)];
-    [window setAcceptsMouseMovedEvents:YES];
-    // The limits are on the content; the frame's follow from them.
-    if (plan.min_width || plan.min_height) {
-        const NSRect min = [window frameRectForContentRect:NSMakeRect(0, 0, plan.min_width.value_or(0),
-                                                                      plan.min_height.value_or(0))];
-        [window setMinSize:min.size];
-    }
-    if (plan.max_width || plan.max_height) {
-        const NSRect max = [window frameRectForContentRect:NSMakeRect(0, 0, plan.max_width.value_or(CGFLOAT_MAX),
-                                                                      plan.max_height.value_or(CGFLOAT_MAX))];
-        [window setMaxSize:max.size];
-    }
-    if (!plan.maximizable) [[window standardWindowButton:NSWindowZoomButton] setEnabled:NO];
-    [window setCollectionBehavior:[window collectionBehavior] & ~NSWindowCollectionBehaviorCanJoinAllSpaces];
-    if ([window respondsToSelector:@selector(setTitlebarSeparatorStyle:)])
-        [window setTitlebarSeparatorStyle:NSTitlebarSeparatorStyleNone];
-    if (plan.theme)
-        [[NSApplication sharedApplication]
-            setAppearance:[NSAppearance appearanceNamed:*plan.theme == Theme::Dark ? NSAppearanceNameDarkAqua
-                                                                                  : NSAppearanceNameAqua]];
+    apply_appearance(plan.theme);
     w->delegate = [[VantoroWindowDelegate alloc] initWithEvents:&impl window:w->id];
     [window setDelegate:w->delegate];
-    if (plan.visible && plan.focus)
-        [window makeKeyAndOrderFront:nil];
-    else if (plan.visible)
-        [window orderFront:nil];
+    show_window(window, plan);
 
     // The web view: scheme handlers, bridge and scripts go into the configuration before
     // the view exists, so they are there for its first request.
