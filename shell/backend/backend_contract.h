@@ -7,6 +7,7 @@
 // It implements
 //   Backend       construct (application object, menu, termination signals) then run the
 //                 native loop until it ends; the exit status comes from the Lifecycle.
+//                 remove_left_downloads runs on a thread of its own beside both.
 //   Platform      the display that holds the menu bar; a window and its web view made from a
 //                 WindowPlan (with its WebViewSettings), nothing decided on the way; destroy
 //                 it; end its page processes; stop the loop.

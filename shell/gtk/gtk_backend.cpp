@@ -13,7 +13,7 @@
 #include "shell/gtk/gtk_renderer.h"
 #include "shell/linux/desktop_identity.h"
 #include "shell/linux/languages.h"
-#include "shell/webview/cookie_database.h"
+#include "shell/linux/cookie_database.h"
 
 namespace vantoro::gtk {
 

@@ -1,4 +1,4 @@
-#include "shell/webview/cookie_database.h"
+#include "shell/linux/cookie_database.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/webview/cookie_database.h"
+#include "shell/linux/cookie_database.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
