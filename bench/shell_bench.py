@@ -8,6 +8,7 @@ figure missing its budget (verdict.py; or, with --smoke, when a benchmark did no
 Run it through scripts/bench.
 """
 import argparse
+import copy
 import http.server
 import json
 import os
@@ -21,7 +22,7 @@ import threading
 import time
 import urllib.parse
 
-from verdict import ALPHA, MISSED, OK, WITHIN_NOISE, interval, judge, pairs
+from verdict import ALPHA, MISSED, OK, STRADDLES, interval, judge, pairs, resolve
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MiB = 1024 * 1024
@@ -80,6 +81,8 @@ class Runs:
 VENDOR = os.path.join(HERE, "vendor")
 ROOT = os.path.dirname(HERE)
 # The shell's page scripts the throughput page runs over the reference's same-work echo.
+# The heavy page's figures of its load, measured before its ticks start.
+LOAD_FIGURES = ("heavy_dcl_ms", "heavy_first_frame_ms")
 BRIDGE_SCRIPTS = {"bridge/%s.js" % n: "bridge/scripts/%s.js" % n for n in ("core", "transport", "payload_encoder")}
 
 
@@ -322,16 +325,33 @@ class Bench:
         return {k: float(v) for k, v in ev["results"].items()}
 
 
-def interleave(programs, count, fn):
-    """fn(program, i) for each program in turn, the order rotated every round so that no
-    program always runs first; returns {figure: {program name: {round: value}}}."""
-    figures = {}
-    for i in range(count):
+class Rounds:
+    """One group's figures, {figure: {program name: {round: value}}}: fn(program, i) for each
+    program in turn, the order rotated every round so that no program always runs first.
+    more() adds a round of some programs alone, for a row that needs more; up to cap rounds."""
+
+    def __init__(self, programs, count, fn, cap):
+        self.fn, self.cap, self.count, self.figures = fn, cap, 0, {}
+        for _ in range(count):
+            self.more(programs)
+
+    def more(self, programs):
+        i, self.count = self.count, self.count + 1
         k = i % len(programs)
         for prog in programs[k:] + programs[:k]:
-            for fig, value in fn(prog, i).items():
-                figures.setdefault(fig, {}).setdefault(prog.name, {})[i] = value
-    return figures
+            for fig, value in self.fn(prog, i).items():
+                self.figure(fig).setdefault(prog.name, {})[i] = value
+
+    def figure(self, name):
+        """The live record of one figure: rounds added later show in it."""
+        return self.figures.setdefault(name, {})
+
+    def get(self, name, default=None):
+        return self.figures.get(name, default)
+
+
+def interleave(programs, count, fn):
+    return Rounds(programs, count, fn, 0).figures
 
 
 # --- table ------------------------------------------------------------------------------
@@ -400,35 +420,57 @@ def pair_ratio(v, r):
     return "%.2f (%.2f–%.2f)" % (med, lo, hi) if lo is not None else "%.2f" % med
 
 
+def rounds_in_both(v, r):
+    return sum(1 for i in v if i in r)
+
+
 class Table:
-    """Rows of (figure, configuration, fmt, Vantoro's values, the reference's, ratio, budget, verdict)."""
+    """Rows of (figure, configuration, fmt, Vantoro's values, the reference's, ratio, budget,
+    verdict, rounds). A budgeted row that straddles its budget is measured again, a round of
+    its two programs at a time, until it lies on one side or its group's cap is reached."""
 
-    def __init__(self, smoke):
-        self.smoke, self.rows, self.missing, self.missed, self.unresolved = smoke, [], [], [], []
+    def __init__(self, smoke, programs=None):
+        self.smoke, self.rows, self.missing, self.missed, self.capped = smoke, [], [], [], []
+        self.programs = programs or {}  # name: Program, for the rounds a row adds
 
-    def add(self, figure, config, fmt, v, r, ratio=ratio_of_medians, budget="—", check=None):
+    def add(self, figure, config, fmt, v, r, ratio=ratio_of_medians, budget="—", check=None, rounds=None):
+        """rounds: the Rounds v and r live in, to add more of when the row straddles."""
+        verdict = ""
+        if not self.smoke and check and v and (r or "ref" not in budget):
+            more = None
+            if rounds is not None and r:
+                progs = [self.programs["vantoro"], self.programs[self.ref_of(r, rounds)]]
+                more = lambda: rounds.more(progs)  # noqa: E731
+            verdict, capped = resolve(lambda: check(v, r), more, lambda: rounds_in_both(v, r),
+                                      rounds.cap if rounds else 0)
+            if verdict in (True, False):
+                verdict = OK if verdict else MISSED
+            if capped:
+                verdict = "MISSED: still straddling at the cap"
+                self.capped.append("%s [%s]: %s" % (figure, config, ratio(v, r) if ratio else ""))
+            if verdict != OK:
+                self.missed.append("%s [%s]" % (figure, config))
         if not v:
             self.missing.append("%s [%s]" % (figure, config))
         shown = ratio(v, r) if ratio and v and r else None
-        verdict = ""
-        if not self.smoke and check and v and (r or "ref" not in budget):
-            verdict = check(v, r)
-            if verdict in (True, False):
-                verdict = OK if verdict else MISSED
-            if verdict == MISSED:
-                self.missed.append("%s [%s]" % (figure, config))
-            elif verdict == WITHIN_NOISE:
-                self.unresolved.append("%s [%s]: %s" % (figure, config, shown))
-        self.rows.append((figure, config, fmt, v, r, shown, budget, verdict))
+        self.rows.append((figure, config, fmt, v, r, shown, budget, verdict, rounds_in_both(v, r) if r else len(v)))
 
-    def against_each(self, figure, fmt, figs, names, ratio=ratio_of_medians, budget="—", check=None):
+    def ref_of(self, r, rounds):
+        """The name of the program whose figures r is, in rounds."""
+        for fig in rounds.figures.values():
+            for name, values in fig.items():
+                if values is r:
+                    return name
+        raise KeyError("figures not in their rounds")
+
+    def against_each(self, figure, fmt, figs, names, ratio=ratio_of_medians, budget="—", check=None, rounds=None):
         """The shell's default against the bare program in each configuration named."""
         for name in names:
-            self.add(figure, "bare " + name, fmt, figs.get("vantoro", {}), figs.get(reference_name(name), {}),
-                     ratio, budget, check)
+            self.add(figure, "bare " + name, fmt, figs.setdefault("vantoro", {}),
+                     figs.setdefault(reference_name(name), {}), ratio, budget, check, rounds)
 
     def against_best(self, figure, fmt, figs, names, higher_is_better, budget, check, ratio=ratio_of_medians,
-                     each=None):
+                     each=None, rounds=None):
         """Each configuration (those in `each`, if given) as a figure, then the budget against
         the best of them all."""
         self.against_each(figure, fmt, figs, names if each is None else each, ratio)
@@ -438,8 +480,8 @@ class Table:
             return
         pick = max if higher_is_better else min
         best = pick(measured, key=lambda n: median(figs[reference_name(n)]))
-        self.add(figure + ", vs the best bare path", "best: bare " + best, fmt, figs.get("vantoro", {}),
-                 figs[reference_name(best)], ratio, budget, check)
+        self.add(figure + ", vs the best bare path", "best: bare " + best, fmt, figs.setdefault("vantoro", {}),
+                 figs[reference_name(best)], ratio, budget, check, rounds)
 
 
 def reference_name(config):
@@ -469,10 +511,21 @@ def main():
     # 180 rows of 20 cells: 3,780 elements, a full option chain's size.
     ap.add_argument("--heavy-rows", type=int, default=180, help="rows of the heavy page's option chain")
     ap.add_argument("--only", default="start,busy,throughput,heavy,size,serve",
-                    help="comma-separated groups to run: start, busy, throughput, heavy, size, serve")
+                    help="comma-separated groups to run: start, busy, throughput, heavy, size, serve; "
+                         "load: the heavy page's load alone, without heavy")
     ap.add_argument("--config", help="comma-separated configurations of the bare program (the shell's choice is "
                                      "always measured)")
     ap.add_argument("--soak", type=int, metavar="MINUTES", help="only the soak: the heavy page for MINUTES")
+    # A row straddling its budget gets rounds of its own up to these: at 150 rounds of the
+    # load the median's interval is about +-0.7 %, enough to tell 1.03 from 1.02.
+    ap.add_argument("--max-rounds", type=int, default=150,
+                    help="cap on a straddling row's rounds where a round is one launch (starts, the heavy page's load)")
+    ap.add_argument("--max-long-rounds", type=int, default=30,
+                    help="cap on a straddling row's rounds where a round is a page run of seconds (busy, throughput, "
+                         "the heavy page's frames)")
+    ap.add_argument("--slow-shell-ms", type=float, default=0,
+                    help="a check of the benchmark itself: the shell spins this long in its first page script at "
+                         "document start (the bench shell's --slow-load-ms)")
     args = ap.parse_args()
     choice = shell_renderer_choice(args)
     # The bare program configured as the shell configures itself.
@@ -483,7 +536,7 @@ def main():
         matching = "shell's choice"
         bare[matching] = matching_cfg
     groups = set(args.only.split(","))
-    unknown = groups - {"start", "busy", "throughput", "heavy", "size", "serve"}
+    unknown = groups - {"start", "busy", "throughput", "heavy", "load", "size", "serve"}
     if unknown:
         ap.error("unknown group(s): " + ", ".join(sorted(unknown)))
     if args.config:
@@ -509,13 +562,14 @@ def main():
     args.profile = profile
     shell_binary = os.path.join(args.build, "bench", "vantoro_bench_shell")
     reference_binary = os.path.join(args.build, "bench", "vantoro_reference")
-    vantoro = Program("vantoro", shell_binary, profile)
+    vantoro = Program("vantoro", shell_binary, profile,
+                      args=["--slow-load-ms", "%g" % args.slow_shell_ms] if args.slow_shell_ms else ())
     references = {n: Program(reference_name(n), reference_binary, profile, env, argv)
                   for n, (env, argv) in bare.items()}
     everyone = [vantoro] + list(references.values())
     names = list(references)
     bench = Bench(args, everyone)
-    table = Table(args.smoke)
+    table = Table(args.smoke, {p.name: p for p in everyone})
 
     if args.soak:
         args.idle_seconds = 10.0
@@ -549,16 +603,16 @@ def main():
 
     software_gl = bool(choice["env"]) or choice["compositing_off"]
     if "start" in groups:
-        cold = interleave(everyone, args.runs, lambda p, i: bench.cold_start(p))
-        table.against_best("cold start, empty home (ms)", "%.0f", cold.get("cold_ms", {}), names, False,
-                           "≤ 1.02 × ref", pairs_at_most(1.02), pair_ratio)
+        cold = Rounds(everyone, args.runs, lambda p, i: bench.cold_start(p), args.max_rounds)
+        table.against_best("cold start, empty home (ms)", "%.0f", cold.figure("cold_ms"), names, False,
+                           "≤ 1.02 × ref", pairs_at_most(1.02), pair_ratio, rounds=cold)
         # Warm-up starts fill each program's home and the page cache; they are not counted.
         interleave(everyone, args.warmup, lambda p, i: bench.warm_start(p, False))
-        warm = interleave(everyone, args.runs, lambda p, i: bench.warm_start(p, i < args.page_runs))
-        table.against_best("warm start, the home kept (ms)", "%.0f", warm.get("warm_ms", {}), names, False,
-                           "≤ 1.02 × ref", pairs_at_most(1.02), pair_ratio)
-        table.against_best("memory, PSS of the tree (MiB)", "%.1f", warm.get("pss_mib", {}), names, False,
-                           "≤ ref + 4 MiB", differences_at_most(4))
+        warm = Rounds(everyone, args.runs, lambda p, i: bench.warm_start(p, i < args.page_runs), args.max_rounds)
+        table.against_best("warm start, the home kept (ms)", "%.0f", warm.figure("warm_ms"), names, False,
+                           "≤ 1.02 × ref", pairs_at_most(1.02), pair_ratio, rounds=warm)
+        table.against_best("memory, PSS of the tree (MiB)", "%.1f", warm.figure("pss_mib"), names, False,
+                           "≤ ref + 4 MiB", differences_at_most(4), rounds=warm)
         for fig, label, fmt, budget, limit in (
                 ("startup_ms", "start-up work, main → loop (ms)", "%.2f", "≤ 5 ms", 5),
                 ("context_extra_ms", "context thread wait beyond the build (ms)", "%.2f", "≤ 0.5 ms", 0.5),
@@ -567,13 +621,14 @@ def main():
                                check=lambda v, r, limit=limit: median(v) <= limit)
 
     if "busy" in groups:
-        busy = interleave(everyone, args.page_runs, lambda p, i: bench.page_run(
-            p, "busy", args.busy_seconds + 30, seconds=args.busy_seconds))
+        busy = Rounds(everyone, args.page_runs, lambda p, i: bench.page_run(
+            p, "busy", args.busy_seconds + 30, seconds=args.busy_seconds), args.max_long_rounds)
         # The 50 fps floor holds where a render node exists; software GL cannot reach it.
         floor = 0 if software_gl else 50
-        table.against_best("busy page (fps)", "%.1f", busy.get("busy_fps", {}), names, True,
+        table.against_best("busy page (fps)", "%.1f", busy.figure("busy_fps"), names, True,
                            "≥ 0.98 × ref" + (", ≥ 50" if floor else ""),
-                           lambda v, r: MISSED if median(v) < floor else pairs_at_least(0.98)(v, r), pair_ratio)
+                           lambda v, r: MISSED if median(v) < floor else pairs_at_least(0.98)(v, r), pair_ratio,
+                           rounds=busy)
         table.against_each("busy page, frames > 50 ms", "%.0f", busy.get("busy_long", {}), names, ratio=None)
 
     if "throughput" in groups:
@@ -583,7 +638,8 @@ def main():
         def throughput(p, path):
             return bench.page_run(p, "throughput", 90, path=path,
                                   seconds=args.rt_seconds, warm=args.rt_warm, settle=args.settle)
-        tp = interleave(pair, args.page_runs, lambda p, i: dict(throughput(p, "scheme"), **throughput(p, "message")))
+        tp = Rounds(pair, args.page_runs, lambda p, i: dict(throughput(p, "scheme"), **throughput(p, "message")),
+                    args.max_long_rounds)
         ref = reference_name(matching)
         for key, label in (("bridge_scheme_seq", "bridge, scheme path, sequential (/s)"),
                            ("bridge_scheme_64", "bridge, scheme path, 64 in flight (/s)"),
@@ -591,39 +647,54 @@ def main():
                            ("bridge_message_64", "bridge, message path, 64 in flight (/s)"),
                            ("app_seq", "app scheme fetches, sequential (/s)"),
                            ("app_64", "app scheme fetches, 64 in flight (/s)")):
-            v = tp.get(key, {}).get("vantoro", {})
+            v = tp.figure(key).setdefault("vantoro", {})
             bridge = key.startswith("bridge_")
             if bridge:
                 # The reference speaks the bridge's own page protocol over the same work.
                 table.add(label + ", vs the same work behind the bridge's page script", "bare " + matching, "%.0f",
-                          v, tp.get("paged_" + key, {}).get(ref, {}), budget="≥ 0.95 × ref", check=pairs_at_least(0.95),
-                          ratio=pair_ratio)
+                          v, tp.figure("paged_" + key).setdefault(ref, {}), budget="≥ 0.95 × ref",
+                          check=pairs_at_least(0.95), ratio=pair_ratio, rounds=tp)
             table.add(label + ", vs the same work", "bare " + matching, "%.0f", v,
-                      tp.get("work_" + key, {}).get(ref, {}),
+                      tp.figure("work_" + key).setdefault(ref, {}),
                       ratio=ratio_of_medians if bridge else pair_ratio,
-                      budget="—" if bridge else "≥ 0.95 × ref", check=None if bridge else pairs_at_least(0.95))
+                      budget="—" if bridge else "≥ 0.95 × ref", check=None if bridge else pairs_at_least(0.95),
+                      rounds=tp)
             table.add(label + ", vs a bare echo", "bare " + matching, "%.0f", v, tp.get(key, {}).get(ref, {}))
 
-    if "heavy" in groups:
-        heavy = interleave(everyone, args.heavy_runs, lambda p, i: bench.page_run(
-            p, "heavy", args.heavy_seconds + 60, seconds=args.heavy_seconds, rows=args.heavy_rows))
-        table.against_best("heavy page (fps)", "%.1f", heavy.get("heavy_fps", {}), names, True,
-                           "≥ 0.98 × ref", pairs_at_least(0.98), pair_ratio)
+    if "heavy" in groups or "load" in groups:
+        def heavy_run(seconds):
+            return lambda p, i: bench.page_run(p, "heavy", seconds + 60, seconds=seconds, rows=args.heavy_rows)
+        full = "heavy" in groups
+        heavy = Rounds(everyone, args.heavy_runs if full else 0, heavy_run(args.heavy_seconds), args.max_long_rounds)
+        # The load's figures come before the page's ticks start, so its further rounds are of
+        # the load alone (?seconds=0), which take a second where a full run takes fifteen.
+        load = Rounds(everyone, 0 if full else args.heavy_runs, heavy_run(0), args.max_rounds)
+        if full:
+            load.figures = copy.deepcopy({k: v for k, v in heavy.figures.items() if k in LOAD_FIGURES})
+            load.count = heavy.count
+        if full:
+            table.against_best("heavy page (fps)", "%.1f", heavy.figure("heavy_fps"), names, True,
+                               "≥ 0.98 × ref", pairs_at_least(0.98), pair_ratio, rounds=heavy)
         table.against_best("heavy page, navigation start → DOMContentLoaded (ms)", "%.0f",
-                           heavy.get("heavy_dcl_ms", {}), names, False,
-                           "≤ 1.02 × ref", pairs_at_most(1.02), pair_ratio)
+                           load.figure("heavy_dcl_ms"), names, False,
+                           "≤ 1.02 × ref", pairs_at_most(1.02), pair_ratio, rounds=load)
         # Against the bare program drawing as the shell does (the same path's work), and
         # against the best bare path, which a like-for-like row alone would hide.
-        for key, label, fmt in (("heavy_first_frame_ms", "heavy page, navigation start → first frame (ms)", "%.0f"),
-                                ("heavy_tick_ms", "heavy page, script time per 250 ms tick (ms)", "%.1f")):
-            table.against_each(label, fmt, heavy.get(key, {}), [matching], pair_ratio,
-                               "≤ 1.02 × ref", pairs_at_most(1.02))
-            table.against_best(label, fmt, heavy.get(key, {}), names, False, "≤ 1.02 × ref", pairs_at_most(1.02),
-                               pair_ratio, each=[n for n in names if n != matching])
-        table.against_each("heavy page, frame gaps > 50 ms", "%.0f", heavy.get("heavy_long", {}), names, ratio=None)
-        table.against_each("heavy page, median frame gap (ms)", "%.0f", heavy.get("heavy_gap_p50_ms", {}), names)
-        table.against_each("heavy page, 95th-percentile frame gap (ms)", "%.0f", heavy.get("heavy_gap_p95_ms", {}),
-                           names)
+        for key, label, fmt, src in (
+                ("heavy_first_frame_ms", "heavy page, navigation start → first frame (ms)", "%.0f", load),
+                ("heavy_tick_ms", "heavy page, script time per 250 ms tick (ms)", "%.1f", heavy if full else None)):
+            if src is None:
+                continue
+            table.against_each(label, fmt, src.figure(key), [matching], pair_ratio,
+                               "≤ 1.02 × ref", pairs_at_most(1.02), rounds=src)
+            table.against_best(label, fmt, src.figure(key), names, False, "≤ 1.02 × ref", pairs_at_most(1.02),
+                               pair_ratio, each=[n for n in names if n != matching], rounds=src)
+        if full:
+            table.against_each("heavy page, frame gaps > 50 ms", "%.0f", heavy.figure("heavy_long"), names,
+                               ratio=None)
+            table.against_each("heavy page, median frame gap (ms)", "%.0f", heavy.figure("heavy_gap_p50_ms"), names)
+            table.against_each("heavy page, 95th-percentile frame gap (ms)", "%.0f",
+                               heavy.figure("heavy_gap_p95_ms"), names)
 
     # Size of what ships, stripped.
     if "size" in groups:
@@ -678,23 +749,30 @@ def main():
         "; ".join("%s = %s" % (n, " ".join(["%s=%s" % kv for kv in env.items()] + argv) or "nothing set")
                   for n, (env, argv) in bare.items()), matching))
     print("Budgeted comparisons are judged on the rounds: the ratio is the median of each round's Vantoro/reference "
-          "ratio with its %d %% interval; MISSED when the rounds show the budget missed (sign test, one-sided %d %%), "
-          "\"within noise\" when the median is beyond it and the rounds cannot tell.\n"
-          % (round(100 - 200 * ALPHA), round(100 * ALPHA)))
-    print("| figure | against | Vantoro | reference | ratio | budget | |")
-    print("|---|---|---|---|---|---|---|")
-    for fig, cname, fmt, v, r, shown, budget, verdict in table.rows:
-        print("| %s | %s | %s | %s | %s | %s | %s |" % (
-            fig, cname, summary(list(v.values()), fmt), summary(list(r.values()), fmt),
-            shown if isinstance(shown, str) else "%.2f" % shown if shown is not None else "—", budget, verdict))
+          "ratio with its %d %% interval; ok or MISSED when the rounds show the budget met or missed (sign test, "
+          "one-sided %d %%). A row that shows neither gets rounds of its two programs alone, up to %d rounds (%d "
+          "where a round is a page run of seconds); still undecided there, it counts as missed. \"rounds\": the "
+          "rounds a row was judged on.%s\n"
+          % (round(100 - 200 * ALPHA), round(100 * ALPHA), args.max_rounds, args.max_long_rounds,
+             " The shell slowed on purpose: %g ms spent in its first page script at document start."
+             % args.slow_shell_ms if args.slow_shell_ms else ""))
+    print("| figure | against | Vantoro | reference | ratio | budget | | rounds |")
+    print("|---|---|---|---|---|---|---|---|")
+    for fig, cname, fmt, v, r, shown, budget, verdict, count in table.rows:
+        # Rounds other rows added against other references are not this row's.
+        mine = [x for i, x in v.items() if i in r] if r else list(v.values())
+        print("| %s | %s | %s | %s | %s | %s | %s | %d |" % (
+            fig, cname, summary(mine, fmt), summary(list(r.values()), fmt),
+            shown if isinstance(shown, str) else "%.2f" % shown if shown is not None else "—", budget, verdict,
+            count))
     for line in bench.failures:
         print("\nfailed: " + line, file=sys.stderr)
     for m in table.missing:
         print("no figure: " + m, file=sys.stderr)
     for m in table.missed:
         print("missed its budget: " + m, file=sys.stderr)
-    for m in table.unresolved:
-        print("beyond its budget within the run's noise: " + m, file=sys.stderr)
+    for m in table.capped:
+        print("still straddling its budget at the cap: " + m, file=sys.stderr)
     bench.server.shutdown()
     shutil.rmtree(profile, ignore_errors=True)
     return 1 if table.missing or table.missed or bench.failures else 0

@@ -1,7 +1,7 @@
 // The product's own start-up and GTK back end, pointed at a page the benchmark serves.
 // Everything but the start URL is the product's, so its cost is the product's.
 //
-//   vantoro_bench_shell [--timing] URL
+//   vantoro_bench_shell [--timing] [--slow-load-ms N] URL
 //   vantoro_bench_shell --renderer
 // --renderer prints, as one JSON object, the renderer environment the shell picks on this
 // machine, whether it turns the engine's compositing off, how long gathering the facts
@@ -11,8 +11,11 @@
 // entered: "vantoro-timing: startup_us=N context_build_us=N context_wait_us=N" (the
 // time since main, the time building the context took, and the time main waited for
 // the context thread in total).
+// --slow-load-ms N makes the shell's first page script spin N ms at document start: a shell
+// slowed on purpose, which the benchmark must tell from the shell as it is.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -45,9 +48,15 @@ struct Timing {
 // Forwards to the real back end; notes the moment the loop is entered.
 class TimedBackend final : public vantoro::Backend {
 public:
-    TimedBackend(vantoro::gtk::GtkBackend& inner, Timing& timing) : inner_(inner), timing_(timing) {}
+    TimedBackend(vantoro::gtk::GtkBackend& inner, Timing& timing, double slow_load_ms)
+        : inner_(inner), timing_(timing), slow_load_ms_(slow_load_ms) {}
     vantoro::Platform& platform() override { return inner_.platform(); }
-    vantoro::Result<void> construct(vantoro::Shell& shell) override { return inner_.construct(shell); }
+    vantoro::Result<void> construct(vantoro::Shell& shell) override {
+        if (slow_load_ms_ > 0)
+            shell.transport_script = "{const end=performance.now()+" + std::to_string(slow_load_ms_) +
+                                     ";while(performance.now()<end){}}\n" + shell.transport_script;
+        return inner_.construct(shell);
+    }
     void remove_left_downloads(const std::atomic<bool>& stop) override { inner_.remove_left_downloads(stop); }
     vantoro::Result<int> run(vantoro::Shell& shell) override {
         if (timing_.enabled) {
@@ -61,6 +70,7 @@ public:
 private:
     vantoro::gtk::GtkBackend& inner_;
     Timing& timing_;
+    double slow_load_ms_;
 };
 
 }  // namespace
@@ -109,12 +119,14 @@ int main(int argc, char** argv) {
     Timing timing;
     timing.main_start = Clock::now();
     std::string url;
+    double slow_load_ms = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--timing") == 0) timing.enabled = true;
+        else if (std::strcmp(argv[i], "--slow-load-ms") == 0 && i + 1 < argc) slow_load_ms = std::atof(argv[++i]);
         else url = argv[i];
     }
     if (url.empty()) {
-        std::fprintf(stderr, "usage: vantoro_bench_shell [--timing] URL\n");
+        std::fprintf(stderr, "usage: vantoro_bench_shell [--timing] [--slow-load-ms N] URL\n");
         return 2;
     }
 
@@ -135,6 +147,6 @@ int main(int argc, char** argv) {
     };
 
     vantoro::gtk::GtkBackend backend;
-    TimedBackend timed(backend, timing);
+    TimedBackend timed(backend, timing, slow_load_ms);
     return vantoro::run_main(timed, seams);
 }

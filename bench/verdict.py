@@ -1,16 +1,18 @@
-"""Whether a run shows a budget missed, from rounds measured in pairs.
+"""Whether a run shows a budget met or missed, from rounds measured in pairs.
 
 Figures on this machine move 10-20 % from one launch to the next, for both programs alike,
 so a budget of a few per cent is judged on the rounds: each round's shell figure against
-the reference's figure of the same round. A budget is missed only when the run shows it
-(the sign test on those pairs, one-sided at ALPHA); a median pair beyond the budget that
-the run cannot tell from its own spread is "within noise", shown as such.
+the reference's figure of the same round. A row is ok when the rounds show the budget met
+and MISSED when they show it missed (each the sign test, one-sided at ALPHA: the median's
+interval lies wholly on one side of the bound). While they show neither the row straddles
+its budget, and the run measures more rounds of that row alone, up to a cap; a row still
+straddling at its cap counts as missed: the run could not show the budget met.
 """
 import math
 import statistics
 
 ALPHA = 0.05
-OK, MISSED, WITHIN_NOISE = "ok", "MISSED", "within noise"
+OK, MISSED, STRADDLES = "ok", "MISSED", "straddles"
 
 
 def pairs(v, r, how="ratio"):
@@ -40,12 +42,27 @@ def interval(xs):
 
 
 def judge(xs, bound, higher_is_better):
-    """ok when the median pair meets the bound; MISSED when so few pairs meet it that a
-    shell meeting it would show this at most ALPHA of the time; else within noise."""
+    """ok when so few pairs fall short of the bound that a shell missing it would show this
+    at most ALPHA of the time; MISSED when so few meet it that a shell meeting it would;
+    else STRADDLES. A pair exactly at the bound meets it."""
     if not xs:
         return None
-    meets = [x >= bound if higher_is_better else x <= bound for x in xs]
-    med = statistics.median(xs)
-    if (med >= bound) if higher_is_better else (med <= bound):
+    n = len(xs)
+    short = sum(x < bound if higher_is_better else x > bound for x in xs)
+    if at_most_half(short, n) <= ALPHA:
         return OK
-    return MISSED if at_most_half(sum(meets), len(xs)) <= ALPHA else WITHIN_NOISE
+    if at_most_half(n - short, n) <= ALPHA:
+        return MISSED
+    return STRADDLES
+
+
+def resolve(verdict, more, rounds, cap):
+    """verdict() until it no longer straddles, calling more() (one more round of the row)
+    between, while rounds() < cap (and as many rounds again have been tried, so that
+    launches that fail cannot keep it going). Returns (verdict, whether the cap ended it)."""
+    v, tries = verdict(), 0
+    while v == STRADDLES and more and rounds() < cap and tries < 2 * cap:
+        more()
+        tries += 1
+        v = verdict()
+    return (MISSED, True) if v == STRADDLES else (v, False)
