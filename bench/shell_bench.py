@@ -88,7 +88,7 @@ BRIDGE_SCRIPTS = {"bridge/%s.js" % n: "bridge/scripts/%s.js" % n for n in ("core
 
 def make_server(runs):
     pages = {name: open(os.path.join(HERE, "pages", name + ".html"), "rb").read()
-             for name in ("start", "busy", "throughput", "heavy")}
+             for name in ("start", "busy", "throughput", "heavy", "modules")}
 
     class Handler(http.server.BaseHTTPRequestHandler):
         def log_message(self, *args):
@@ -106,7 +106,7 @@ def make_server(runs):
                     headers["Content-Security-Policy"] = "connect-src 'self'"
             elif name in BRIDGE_SCRIPTS:
                 body, ctype = open(os.path.join(ROOT, BRIDGE_SCRIPTS[name]), "rb").read(), "text/javascript"
-            elif name.startswith("vendor/") and ".." not in name and name.endswith(".js"):
+            elif name.startswith("vendor/") and ".." not in name and name.endswith((".js", ".mjs")):
                 try:
                     body, ctype = open(os.path.join(VENDOR, name[len("vendor/"):]), "rb").read(), "text/javascript"
                 except OSError:
@@ -373,24 +373,52 @@ def shell_renderer_choice(args):
     return json.loads(out.stdout)
 
 
+def process_kind(pid, ui):
+    """"ui", "web", "network" or "other" for a process of a program's tree."""
+    if pid == ui:
+        return "ui"
+    try:
+        with open(f"/proc/{pid}/comm") as f:
+            comm = f.read().strip()
+    except OSError:
+        return "other"
+    return "web" if comm.startswith("WebKitWebProc") else "network" if comm.startswith("WebKitNetwork") else "other"
+
+
+def slope_per_hour(points):
+    """Least-squares slope of (minute, value) points, per hour."""
+    if len(points) < 2:
+        return 0.0
+    xs, ys = [p[0] for p in points], [p[1] for p in points]
+    mx, my = statistics.fmean(xs), statistics.fmean(ys)
+    sxx = sum((x - mx) ** 2 for x in xs)
+    return 60 * sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / sxx if sxx else 0.0
+
+
 def soak(bench, args):
-    """Both programs side by side on the heavy page for args.soak minutes; memory each minute."""
+    """Both programs side by side on the heavy page for args.soak minutes: each process's
+    memory at each minute, and each minute's frame rate and median tick from the page."""
     procs = {}
     for prog in bench.programs:
-        run, proc, _, log = bench.launch(prog, "heavy", seconds=args.soak * 60)
+        run, proc, _, log = bench.launch(prog, "heavy", seconds=args.soak * 60, every=60, rows=args.heavy_rows)
         procs[prog.name] = (run, proc, log)
-    samples = {name: [] for name in procs}  # (minute, UI PSS, tree PSS)
+    samples = {name: [] for name in procs}  # minute, {kind: PSS MiB}
     idle = {}
     try:
         t0 = time.monotonic()
         for minute in range(args.soak + 1):
             time.sleep(max(0, t0 + minute * 60 - time.monotonic()))
             for name, (run, proc, _) in procs.items():
-                samples[name].append((minute, pss_bytes([proc.pid]) / MiB, pss_bytes(process_tree(proc.pid)) / MiB))
-            print("soak minute %d: %s" % (minute, ", ".join("%s UI %.1f / tree %.1f MiB" % (n, v[-1][1], v[-1][2])
-                                                           for n, v in samples.items())), file=sys.stderr, flush=True)
+                kinds = {}
+                for pid in process_tree(proc.pid):
+                    kind = process_kind(pid, proc.pid)
+                    kinds[kind] = kinds.get(kind, 0) + pss_bytes([pid]) / MiB
+                samples[name].append((minute, kinds))
+            print("soak minute %d: %s" % (minute, ", ".join(
+                "%s UI %.1f / web %.1f MiB" % (n, v[-1][1].get("ui", 0), v[-1][1].get("web", 0))
+                for n, v in samples.items())), file=sys.stderr, flush=True)
         for name, (run, proc, log) in procs.items():
-            if not bench.runs.wait(run, lambda e: "done" in e or "failed" in e, 120):
+            if not bench.runs.wait(run, lambda e: "done" in e or "failed" in e, 180):
                 bench.fail("soak: the heavy page did not finish", run, log)
         time.sleep(5)
         # Threads come and go after a long run: count the process's whole CPU time.
@@ -401,7 +429,52 @@ def soak(bench, args):
     finally:
         for _, proc, _ in procs.values():
             stop(proc)
-    return samples, idle
+    pages = {}
+    for name, (run, _, _) in procs.items():
+        results = bench.runs.events.get(run, {}).get("results", {})
+        pages[name] = {int(k.rsplit("_", 1)[1]): (float(v), float(results.get("soak_tick_" + k.rsplit("_", 1)[1], 0)))
+                       for k, v in results.items() if k.startswith("soak_fps_")}
+    return samples, pages, idle
+
+
+def soak_report(samples, pages, idle, args, names):
+    """Prints the soak's minutes and its budgets; True when every budget holds."""
+    settle = 5  # memory and frame rate are judged after the first five minutes
+    print("| minute | " + " | ".join("%s UI / web / network (MiB) | %s fps, tick (ms)" % (n, n) for n in names) + " |")
+    print("|---|" + "---|---|" * len(names))
+    for i in range(args.soak + 1):
+        cells = []
+        for n in names:
+            m, kinds = samples[n][i] if i < len(samples[n]) else (i, {})
+            fps = pages[n].get(i - 1)  # interval k ends at minute k + 1
+            cells.append("%.1f / %.1f / %.1f" % (kinds.get("ui", 0), kinds.get("web", 0), kinds.get("network", 0)))
+            cells.append("%.1f, %.1f" % fps if fps else "—")
+        print("| %d | %s |" % (i, " | ".join(cells)))
+    print("\n| figure | " + " | ".join(names) + " | budget (Vantoro) | |\n|---|" + "---|" * len(names) + "---|---|")
+    checks = []
+
+    def row(figure, values, budget, ok):
+        checks.append(ok)
+        print("| %s | %s | %s | %s |" % (figure, " | ".join(values), budget, "ok" if ok else "MISSED"))
+
+    for kind, label in (("ui", "UI process"), ("web", "web process")):
+        slopes = [slope_per_hour([(m, k.get(kind, 0)) for m, k in samples[n] if m >= settle]) for n in names]
+        row("%s memory slope after minute %d (MiB/h)" % (label, settle), ["%+.2f" % x for x in slopes], "≤ 1 MiB/h",
+            slopes[0] <= 1.0)
+    firsts, lasts, fslopes = [], [], []
+    for n in names:
+        fps = [pages[n][k][0] for k in sorted(pages[n])]
+        firsts.append(statistics.fmean(fps[:settle]) if fps else 0)
+        lasts.append(statistics.fmean(fps[-settle:]) if fps else 0)
+        fslopes.append(slope_per_hour([(k, pages[n][k][0]) for k in sorted(pages[n]) if k >= settle]))
+    print("| frame rate, first five minutes (fps) | %s | — | |" % " | ".join("%.1f" % x for x in firsts))
+    row("frame rate, last five minutes against the first five", ["%.3f" % (l / f if f else 0)
+                                                                 for l, f in zip(lasts, firsts)],
+        "within 5 %", firsts[0] > 0 and abs(lasts[0] / firsts[0] - 1) <= 0.05)
+    print("| frame rate slope after minute %d (fps/h) | %s | — | |" % (settle, " | ".join("%+.2f" % x for x in fslopes)))
+    row("idle CPU of the UI process after the soak (ms/s)", ["%.2f" % idle.get(n, -1) for n in names], "≤ 1 ms/s",
+        0 <= idle.get(names[0], -1) <= 1)
+    return all(checks)
 
 
 def median(values):
@@ -443,6 +516,9 @@ class Table:
                 more = lambda: rounds.more(progs)  # noqa: E731
             verdict, capped = resolve(lambda: check(v, r), more, lambda: rounds_in_both(v, r),
                                       rounds.cap if rounds else 0)
+            if more:
+                print("%s [%s]: %s after %d rounds" % (figure, config, "the cap" if capped else verdict,
+                                                     rounds_in_both(v, r)), file=sys.stderr, flush=True)
             if verdict in (True, False):
                 verdict = OK if verdict else MISSED
             if capped:
@@ -452,8 +528,7 @@ class Table:
                 self.missed.append("%s [%s]" % (figure, config))
         if not v:
             self.missing.append("%s [%s]" % (figure, config))
-        shown = ratio(v, r) if ratio and v and r else None
-        self.rows.append((figure, config, fmt, v, r, shown, budget, verdict, rounds_in_both(v, r) if r else len(v)))
+        self.rows.append((figure, config, fmt, v, r, ratio, budget, verdict))
 
     def ref_of(self, r, rounds):
         """The name of the program whose figures r is, in rounds."""
@@ -510,8 +585,8 @@ def main():
     ap.add_argument("--heavy-runs", type=int, default=10, help="heavy-page runs of each program and configuration")
     # 180 rows of 20 cells: 3,780 elements, a full option chain's size.
     ap.add_argument("--heavy-rows", type=int, default=180, help="rows of the heavy page's option chain")
-    ap.add_argument("--only", default="start,busy,throughput,heavy,size,serve",
-                    help="comma-separated groups to run: start, busy, throughput, heavy, size, serve; "
+    ap.add_argument("--only", default="start,busy,throughput,heavy,modules,size,serve",
+                    help="comma-separated groups to run: start, busy, throughput, heavy, modules, size, serve; "
                          "load: the heavy page's load alone, without heavy")
     ap.add_argument("--config", help="comma-separated configurations of the bare program (the shell's choice is "
                                      "always measured)")
@@ -524,7 +599,7 @@ def main():
                     help="cap on a straddling row's rounds where a round is a page run of seconds (busy, throughput, "
                          "the heavy page's frames)")
     ap.add_argument("--slow-shell-ms", type=float, default=0,
-                    help="a check of the benchmark itself: the shell spins this long in its first page script at "
+                    help="a check of the benchmark itself: the shell spins this long in its transport script at "
                          "document start (the bench shell's --slow-load-ms)")
     args = ap.parse_args()
     choice = shell_renderer_choice(args)
@@ -536,7 +611,7 @@ def main():
         matching = "shell's choice"
         bare[matching] = matching_cfg
     groups = set(args.only.split(","))
-    unknown = groups - {"start", "busy", "throughput", "heavy", "load", "size", "serve"}
+    unknown = groups - {"start", "busy", "throughput", "heavy", "load", "modules", "size", "serve"}
     if unknown:
         ap.error("unknown group(s): " + ", ".join(sorted(unknown)))
     if args.config:
@@ -555,7 +630,8 @@ def main():
         args.settle, args.idle_seconds, args.busy_seconds, args.heavy_seconds = 2.0, 10.0, 10.0, 10
         args.rt_seconds, args.rt_warm = 1.5, 20
     args.load_timeout = 60
-    if ("heavy" in groups or args.soak) and not os.path.exists(os.path.join(VENDOR, "node_modules", "echarts")):
+    if (groups & {"heavy", "load", "modules"} or args.soak) and not os.path.exists(
+            os.path.join(VENDOR, "node_modules", "lightweight-charts")):
         ap.error("the heavy page's library is missing: run through scripts/bench, which installs it")
 
     profile = tempfile.mkdtemp(prefix="vantoro-bench-")
@@ -573,33 +649,19 @@ def main():
 
     if args.soak:
         args.idle_seconds = 10.0
-        bench.programs = [vantoro, references["default"]]
-        samples, idle = soak(bench, args)
+        # The non-composited path where the shell takes it, as here; the bare program drawing as it does.
+        bench.programs = [vantoro, references[matching]]
+        samples, pages, idle = soak(bench, args)
         cpus = sorted(os.sched_getaffinity(0))
-        print("Soak: %d minutes of the heavy page, both programs side by side, each in its own default. "
-              "Cores: %d.\n" % (args.soak, len(cpus)))
-        ref = samples[reference_name("default")]
-        print("| minute | Vantoro UI (MiB) | Vantoro tree (MiB) | reference UI (MiB) | reference tree (MiB) |")
-        print("|---|---|---|---|---|")
-        for (m, vu, vt), (_, ru, rt) in zip(samples["vantoro"], ref):
-            print("| %d | %.1f | %.1f | %.1f | %.1f |" % (m, vu, vt, ru, rt))
-        base = min(2, args.soak)
-        grow = {n: (v[-1][1] - v[base][1], v[-1][2] - v[base][2]) for n, v in samples.items()}
-        rgrow, ridle = grow[reference_name("default")], idle.get(reference_name("default"), -1)
-        checks = [("UI process growth after minute %d (MiB)" % base, "%.1f" % grow["vantoro"][0],
-                   "%.1f" % rgrow[0], "≤ 2 MiB", grow["vantoro"][0] <= 2),
-                  ("tree growth after minute %d (MiB)" % base, "%.1f" % grow["vantoro"][1], "%.1f" % rgrow[1],
-                   "≤ ref + 5 MiB", grow["vantoro"][1] <= rgrow[1] + 5),
-                  ("idle CPU of the UI process after the soak (ms/s)", "%.2f" % idle.get("vantoro", -1),
-                   "%.2f" % ridle, "≤ 1 ms/s", 0 <= idle.get("vantoro", -1) <= 1)]
-        print("\n| figure | Vantoro | reference | budget | |\n|---|---|---|---|---|")
-        for fig, v, r, budget, ok in checks:
-            print("| %s | %s | %s | %s | %s |" % (fig, v, r, budget, "ok" if ok else "MISSED"))
+        print("Soak: %d minutes of the heavy page (%d rows), the shell and the bare program drawing as it does (%s) "
+              "side by side. Cores: %d (%s).\n" % (args.soak, args.heavy_rows, matching, len(cpus),
+                                                 ",".join(map(str, cpus))))
+        held = soak_report(samples, pages, idle, args, [vantoro.name, reference_name(matching)])
         for line in bench.failures:
             print("\nfailed: " + line, file=sys.stderr)
         bench.server.shutdown()
         shutil.rmtree(profile, ignore_errors=True)
-        return 1 if bench.failures or not all(c[4] for c in checks) else 0
+        return 1 if bench.failures or not held else 0
 
     software_gl = bool(choice["env"]) or choice["compositing_off"]
     if "start" in groups:
@@ -696,6 +758,13 @@ def main():
             table.against_each("heavy page, 95th-percentile frame gap (ms)", "%.0f",
                                heavy.figure("heavy_gap_p95_ms"), names)
 
+    if "modules" in groups:
+        modules = Rounds(everyone, args.heavy_runs, lambda p, i: bench.page_run(p, "modules", 60), args.max_rounds)
+        for key, label in (("modules_dcl_ms", "ES modules page, navigation start → DOMContentLoaded (ms)"),
+                           ("modules_first_frame_ms", "ES modules page, navigation start → first frame (ms)")):
+            table.against_best(label, "%.0f", modules.figure(key), names, False, "≤ 1.02 × ref", pairs_at_most(1.02),
+                               pair_ratio, rounds=modules)
+
     # Size of what ships, stripped.
     if "size" in groups:
         sizes = {}
@@ -752,15 +821,17 @@ def main():
           "ratio with its %d %% interval; ok or MISSED when the rounds show the budget met or missed (sign test, "
           "one-sided %d %%). A row that shows neither gets rounds of its two programs alone, up to %d rounds (%d "
           "where a round is a page run of seconds); still undecided there, it counts as missed. \"rounds\": the "
-          "rounds a row was judged on.%s\n"
+          "rounds a row was judged on (for a figure, the rounds it shows, later rows' included).%s\n"
           % (round(100 - 200 * ALPHA), round(100 * ALPHA), args.max_rounds, args.max_long_rounds,
-             " The shell slowed on purpose: %g ms spent in its first page script at document start."
+             " The shell slowed on purpose: %g ms spent in its transport script at document start."
              % args.slow_shell_ms if args.slow_shell_ms else ""))
     print("| figure | against | Vantoro | reference | ratio | budget | | rounds |")
     print("|---|---|---|---|---|---|---|---|")
-    for fig, cname, fmt, v, r, shown, budget, verdict, count in table.rows:
-        # Rounds other rows added against other references are not this row's.
+    for fig, cname, fmt, v, r, ratio, budget, verdict in table.rows:
+        # Figures on the rounds of both, rounds a later row added included; rounds other rows
+        # added against other references are not this row's.
         mine = [x for i, x in v.items() if i in r] if r else list(v.values())
+        shown, count = ratio(v, r) if ratio and v and r else None, len(mine)
         print("| %s | %s | %s | %s | %s | %s | %s | %d |" % (
             fig, cname, summary(mine, fmt), summary(list(r.values()), fmt),
             shown if isinstance(shown, str) else "%.2f" % shown if shown is not None else "—", budget, verdict,

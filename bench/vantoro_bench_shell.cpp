@@ -11,7 +11,7 @@
 // entered: "vantoro-timing: startup_us=N context_build_us=N context_wait_us=N" (the
 // time since main, the time building the context took, and the time main waited for
 // the context thread in total).
-// --slow-load-ms N makes the shell's first page script spin N ms at document start: a shell
+// --slow-load-ms N makes the shell's transport script spin N ms at document start: a shell
 // slowed on purpose, which the benchmark must tell from the shell as it is.
 #include <chrono>
 #include <cstdio>
