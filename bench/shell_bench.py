@@ -81,6 +81,8 @@ class Runs:
 VENDOR = os.path.join(HERE, "vendor")
 ROOT = os.path.dirname(HERE)
 # The shell's page scripts the throughput page runs over the reference's same-work echo.
+# The shell without --slow-shell-ms, measured beside the slowed one as one more reference.
+AS_IT_IS = "the shell as it is"
 # The heavy page's figures of its load, measured before its ticks start.
 LOAD_FIGURES = ("heavy_dcl_ms", "heavy_first_frame_ms")
 BRIDGE_SCRIPTS = {"bridge/%s.js" % n: "bridge/scripts/%s.js" % n for n in ("core", "transport", "payload_encoder")}
@@ -541,7 +543,7 @@ class Table:
     def against_each(self, figure, fmt, figs, names, ratio=ratio_of_medians, budget="—", check=None, rounds=None):
         """The shell's default against the bare program in each configuration named."""
         for name in names:
-            self.add(figure, "bare " + name, fmt, figs.setdefault("vantoro", {}),
+            self.add(figure, against(name), fmt, figs.setdefault("vantoro", {}),
                      figs.setdefault(reference_name(name), {}), ratio, budget, check, rounds)
 
     def against_best(self, figure, fmt, figs, names, higher_is_better, budget, check, ratio=ratio_of_medians,
@@ -555,8 +557,12 @@ class Table:
             return
         pick = max if higher_is_better else min
         best = pick(measured, key=lambda n: median(figs[reference_name(n)]))
-        self.add(figure + ", vs the best bare path", "best: bare " + best, fmt, figs.setdefault("vantoro", {}),
+        self.add(figure + ", vs the best bare path", "best: " + against(best), fmt, figs.setdefault("vantoro", {}),
                  figs[reference_name(best)], ratio, budget, check, rounds)
+
+
+def against(config):
+    return config if config == AS_IT_IS else "bare " + config
 
 
 def reference_name(config):
@@ -642,6 +648,10 @@ def main():
                       args=["--slow-load-ms", "%g" % args.slow_shell_ms] if args.slow_shell_ms else ())
     references = {n: Program(reference_name(n), reference_binary, profile, env, argv)
                   for n, (env, argv) in bare.items()}
+    if args.slow_shell_ms:
+        # The slowed shell against the shell as it is too: whether the run tells the two apart
+        # does not hang on where the shell stands against the bare program that day.
+        references[AS_IT_IS] = Program(reference_name(AS_IT_IS), shell_binary, profile)
     everyone = [vantoro] + list(references.values())
     names = list(references)
     bench = Bench(args, everyone)
@@ -751,6 +761,11 @@ def main():
                                "≤ 1.02 × ref", pairs_at_most(1.02), rounds=src)
             table.against_best(label, fmt, src.figure(key), names, False, "≤ 1.02 × ref", pairs_at_most(1.02),
                                pair_ratio, each=[n for n in names if n != matching], rounds=src)
+        if args.slow_shell_ms:
+            for key, label in (("heavy_dcl_ms", "heavy page, navigation start → DOMContentLoaded (ms), slowed"),
+                               ("heavy_first_frame_ms", "heavy page, navigation start → first frame (ms), slowed")):
+                table.against_each(label, "%.0f", load.figure(key), [AS_IT_IS], pair_ratio, "≤ 1.02 × ref",
+                                   pairs_at_most(1.02), rounds=load)
         if full:
             table.against_each("heavy page, frame gaps > 50 ms", "%.0f", heavy.figure("heavy_long"), names,
                                ratio=None)
