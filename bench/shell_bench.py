@@ -114,7 +114,7 @@ def make_server(runs):
                 except OSError:
                     self.send_error(404)
                     return
-            elif name in ("loaded", "done", "failed", "result"):
+            elif name in ("loaded", "frame", "done", "failed", "result"):
                 runs.record(q.get("run", ""), name, q.get("name"), q.get("value", q.get("why")))
                 body, ctype = b"", "text/plain"
             else:
@@ -300,6 +300,7 @@ class Bench:
             self.view_sizes.setdefault(prog.name, set()).add(ev.get("loaded_why"))
             time.sleep(a.settle)
             out["pss_mib"] = pss_bytes(process_tree(proc.pid)) / MiB
+            out["ui_pss_mib"] = pss_bytes([proc.pid]) / MiB
             if idle:
                 c0, w0 = cpu_ns(proc.pid), time.monotonic()
                 time.sleep(a.idle_seconds)
@@ -675,16 +676,30 @@ def main():
 
     software_gl = bool(choice["env"]) or choice["compositing_off"]
     if "start" in groups:
-        cold = Rounds(everyone, args.runs, lambda p, i: bench.cold_start(p), args.max_rounds)
+        # The bare program has no menu bar; the shell's is part of its start and its UI
+        # process. The bare program drawing as the shell does, with a menu bar of the
+        # shell's menus, is shown beside it (not a budget: the budgets stay on the bare program).
+        menu_bar = matching + ", with the menu bar"
+        bar_env, bar_argv = bare[matching]
+        references[menu_bar] = Program(reference_name(menu_bar), reference_binary, profile, bar_env,
+                                       bar_argv + ["--menubar"])
+        table.programs[reference_name(menu_bar)] = references[menu_bar]
+        starting = everyone + [references[menu_bar]]
+        cold = Rounds(starting, args.runs, lambda p, i: bench.cold_start(p), args.max_rounds)
         table.against_best("cold start, empty home (ms)", "%.0f", cold.figure("cold_ms"), names, False,
                            "≤ 1.02 × ref", pairs_at_most(1.02), pair_ratio, rounds=cold)
+        table.against_each("cold start, empty home (ms)", "%.0f", cold.figure("cold_ms"), [menu_bar], pair_ratio)
         # Warm-up starts fill each program's home and the page cache; they are not counted.
-        interleave(everyone, args.warmup, lambda p, i: bench.warm_start(p, False))
-        warm = Rounds(everyone, args.runs, lambda p, i: bench.warm_start(p, i < args.page_runs), args.max_rounds)
+        interleave(starting, args.warmup, lambda p, i: bench.warm_start(p, False))
+        warm = Rounds(starting, args.runs, lambda p, i: bench.warm_start(p, i < args.page_runs), args.max_rounds)
         table.against_best("warm start, the home kept (ms)", "%.0f", warm.figure("warm_ms"), names, False,
                            "≤ 1.02 × ref", pairs_at_most(1.02), pair_ratio, rounds=warm)
+        table.against_each("warm start, the home kept (ms)", "%.0f", warm.figure("warm_ms"), [menu_bar], pair_ratio)
         table.against_best("memory, PSS of the tree (MiB)", "%.1f", warm.figure("pss_mib"), names, False,
                            "≤ ref + 4 MiB", differences_at_most(4), rounds=warm)
+        table.against_best("memory, PSS of the UI process (MiB)", "%.1f", warm.figure("ui_pss_mib"), names, False,
+                           "≤ ref + 4 MiB", differences_at_most(4), rounds=warm)
+        table.against_each("memory, PSS of the UI process (MiB)", "%.1f", warm.figure("ui_pss_mib"), [menu_bar])
         for fig, label, fmt, budget, limit in (
                 ("startup_ms", "start-up work, main → loop (ms)", "%.2f", "≤ 5 ms", 5),
                 ("context_extra_ms", "context thread wait beyond the build (ms)", "%.2f", "≤ 0.5 ms", 0.5),

@@ -13,10 +13,12 @@
 //   window.webkit.messageHandlers.work.postMessage(json)   parses {id, cmd, payload} and
 //                                 calls window.__echo({id, error}) with the refusal
 //
-//   reference [--timing] [--no-compositing] URL
+//   reference [--timing] [--no-compositing] [--menubar] URL
 // With --timing, "reference-timing: startup_us=N" goes to standard error when the
 // event loop is entered. --no-compositing sets the web view's hardware acceleration
-// policy to never, the engine's public switch for its non-composited mode.
+// policy to never, the engine's public switch for its non-composited mode. --menubar
+// gives the window a menu bar of the shell's titles and items (actions that do nothing),
+// set at the application's start-up as the shell sets its own.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -30,6 +32,7 @@
 
 static const char* start_url;
 static gboolean no_compositing;
+static gboolean menubar;
 static gint64 main_start_us;
 
 static gint64 now_us(void) {
@@ -215,10 +218,63 @@ static void on_echo_message(WebKitUserContentManager* manager, JSCValue* value, 
     g_free(id);
 }
 
+// --- the menu bar: the shell's six menus with their items -------------------------------
+
+static void add_items(GtkApplication* app, GMenu* menu, const char* const* items) {
+    GMenu* section = g_menu_new();
+    for (const char* const* item = items; *item; item += 3) {
+        if (!**item) {  // a separator: the section ends here
+            g_menu_append_section(menu, NULL, G_MENU_MODEL(section));
+            g_object_unref(section);
+            section = g_menu_new();
+            continue;
+        }
+        GSimpleAction* action = g_simple_action_new(item[1], NULL);
+        g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(action));
+        g_object_unref(action);
+        char* name = g_strconcat("app.", item[1], NULL);
+        GMenuItem* entry = g_menu_item_new(item[0], name);
+        if (*item[2]) g_menu_item_set_attribute(entry, "accel", "s", item[2]);
+        g_menu_append_item(section, entry);
+        g_object_unref(entry);
+        g_free(name);
+    }
+    g_menu_append_section(menu, NULL, G_MENU_MODEL(section));
+    g_object_unref(section);
+}
+
+static void on_startup(GtkApplication* app, gpointer user_data) {
+    (void)user_data;
+    // label, action, accelerator; an empty label separates sections.
+    static const char* const application[] = {"About Vantoro", "about", "", "", "", "",
+                                              "Hide Vantoro", "hide", "<Control>h", "", "", "",
+                                              "Quit Vantoro", "quit", "<Control>q", NULL};
+    static const char* const file[] = {"Close Window", "close-file", "<Control>w", NULL};
+    static const char* const edit[] = {"Undo", "undo", "<Control>z", "Redo", "redo", "<Shift><Control>z", "", "", "",
+                                       "Cut", "cut", "<Control>x", "Copy", "copy", "<Control>c",
+                                       "Paste", "paste", "<Control>v", "Select All", "select-all", "<Control>a", NULL};
+    static const char* const view[] = {"Enter Full Screen", "full-screen", "<Control><Alt>f", NULL};
+    static const char* const window[] = {"Minimize", "minimize", "<Control>m", "Zoom", "zoom", "", "", "", "",
+                                         "Close Window", "close-window", "<Control>w", NULL};
+    static const char* const help[] = {NULL};
+    static const struct { const char* title; const char* const* items; } menus[] = {
+        {"_Vantoro", application}, {"_File", file}, {"_Edit", edit}, {"_View", view}, {"_Window", window}, {"_Help", help}};
+    GMenu* bar = g_menu_new();
+    for (size_t i = 0; i < G_N_ELEMENTS(menus); ++i) {
+        GMenu* menu = g_menu_new();
+        add_items(app, menu, menus[i].items);
+        g_menu_append_submenu(bar, menus[i].title, G_MENU_MODEL(menu));
+        g_object_unref(menu);
+    }
+    gtk_application_set_menubar(app, G_MENU_MODEL(bar));
+    g_object_unref(bar);
+}
+
 static void on_activate(GtkApplication* app, gpointer user_data) {
     (void)user_data;
     GtkWidget* window = gtk_application_window_new(app);
     gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
+    gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), menubar);
 
     WebKitWebContext* context = webkit_web_context_new();
     webkit_web_context_register_uri_scheme(context, "echo", on_echo_scheme, NULL, NULL);
@@ -251,14 +307,16 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--timing") == 0) timing = TRUE;
         else if (strcmp(argv[i], "--no-compositing") == 0) no_compositing = TRUE;
+        else if (strcmp(argv[i], "--menubar") == 0) menubar = TRUE;
         else start_url = argv[i];
     }
     if (!start_url) {
-        fprintf(stderr, "usage: reference [--timing] [--no-compositing] URL\n");
+        fprintf(stderr, "usage: reference [--timing] [--no-compositing] [--menubar] URL\n");
         return 2;
     }
     GtkApplication* app = gtk_application_new("org.example.reference", G_APPLICATION_DEFAULT_FLAGS);
     g_signal_connect(app, "activate", G_CALLBACK(on_activate), NULL);
+    if (menubar) g_signal_connect(app, "startup", G_CALLBACK(on_startup), NULL);
     if (timing) fprintf(stderr, "reference-timing: startup_us=%" G_GINT64_FORMAT "\n", now_us() - main_start_us);
     char* args[] = {argv[0], NULL};
     int status = g_application_run(G_APPLICATION(app), 1, args);

@@ -249,14 +249,15 @@ void apply_theme(const std::optional<Theme>& theme) {
         g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", *theme == Theme::Dark, nullptr);
 }
 
+// The menu bar is built when the window is asked to show it: see create_window.
 GtkWindow* make_native_window(GtkApplication* app, const WindowPlan& plan) {
-    GtkWidget* window = gtk_application_window_new(app);
+    GtkWidget* window =
+        GTK_WIDGET(g_object_new(GTK_TYPE_APPLICATION_WINDOW, "application", app, "show-menubar", FALSE, nullptr));
     if (!window) return nullptr;
     gtk_window_set_title(GTK_WINDOW(window), plan.title.c_str());
     gtk_window_set_resizable(GTK_WINDOW(window), plan.resizable);
     gtk_window_set_decorated(GTK_WINDOW(window), plan.decorations);
     gtk_window_set_deletable(GTK_WINDOW(window), plan.closable);
-    gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), TRUE);
     return GTK_WINDOW(window);
 }
 
@@ -398,9 +399,10 @@ Result<WindowId> GtkBackend::create_window(const WindowPlan& plan) {
     fill_window(w->window, GTK_WIDGET(webview), plan);
     attach_after_webview(*w->host);
     // The request goes out as soon as the web view is hooked up: the web process starts
-    // while this step still measures the menu bar, whose first text loads the fonts
-    // (tens of milliseconds). Nothing is shown before this step ends either way.
+    // while this step still builds and measures the menu bar, whose first text loads the
+    // fonts (tens of milliseconds). Nothing is shown before this step ends either way.
     webkit_web_view_load_uri(webview, plan.url.c_str());
+    gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(w->window), TRUE);
 
     size_and_place(*w, plan);
     g_signal_connect(w->window, "close-request", G_CALLBACK(on_close_request), w.get());
