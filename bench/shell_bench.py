@@ -676,13 +676,14 @@ def main():
 
     software_gl = bool(choice["env"]) or choice["compositing_off"]
     if "start" in groups:
-        # The bare program has no menu bar; the shell's is part of its start and its UI
-        # process. The bare program drawing as the shell does, with a menu bar of the
-        # shell's menus, is shown beside it (not a budget: the budgets stay on the bare program).
-        menu_bar = matching + ", with the menu bar"
+        # The bare program has no menu bar and a light theme; the shell's menu bar and dark
+        # appearance are part of its start and its UI process. The bare program drawing as the
+        # shell does, with a menu bar of the shell's menus and the dark theme, is shown beside
+        # it (not a budget: the budgets stay on the bare program).
+        menu_bar = matching + ", with the menu bar and dark"
         bar_env, bar_argv = bare[matching]
         references[menu_bar] = Program(reference_name(menu_bar), reference_binary, profile, bar_env,
-                                       bar_argv + ["--menubar"])
+                                       bar_argv + ["--menubar", "--dark"])
         table.programs[reference_name(menu_bar)] = references[menu_bar]
         starting = everyone + [references[menu_bar]]
         cold = Rounds(starting, args.runs, lambda p, i: bench.cold_start(p), args.max_rounds)

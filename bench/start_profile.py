@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Where a start goes: the shell, the bare program (optionally with the shell's menu bar)
+"""Where a start goes: the shell, the bare program (also with the shell's menu bar and dark theme)
 and, when installed, Chromium's --app mode, started cold (an empty home) or warm (the home
 kept), interleaved, the order rotated every round. Each launch is timed from the spawn:
 
@@ -126,7 +126,8 @@ def watch_processes(root, t0, seen, stop_event):
 
 def run_once(args, prog, runs, origin, shim, counter, cold):
     run = "%s-%d" % (re.sub(r"\W", "_", prog.name), counter)
-    url = "%s/start?%s" % (origin, urllib.parse.urlencode({"run": run}))
+    query = dict(urllib.parse.parse_qsl(args.query or ""), run=run)
+    url = "%s/%s?%s" % (origin, args.page, urllib.parse.urlencode(query))
     home = tempfile.mkdtemp(prefix="home-", dir=args.profile) if cold else prog.home
     env = {k: v for k, v in os.environ.items() if k not in RENDER_VARIABLES}
     env.update({"HOME": home, "XDG_DATA_HOME": home + "/data", "XDG_CACHE_HOME": home + "/cache",
@@ -140,8 +141,9 @@ def run_once(args, prog, runs, origin, shim, counter, cold):
         env["START_TRACE_T0_MS"] = "%.3f" % (t0 * 1000)
         command = prog.command(url, home)
         if args.perf:
-            command = ["perf", "record", "-q", "-e", "cpu-clock", "-F", "4999", "-g", "-o",
-                       os.path.join(args.perf, run + ".data"), "--"] + command
+            # The UI process's main thread alone, with its call stacks unwound from DWARF.
+            command = ["perf", "record", "-q", "-e", "cpu-clock", "-F", "1999", "--no-inherit",
+                       "--call-graph", "dwarf,16384", "-o", os.path.join(args.perf, run + ".data"), "--"] + command
         proc = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=log, start_new_session=True)
     out, watched, stop_watch = {}, {}, threading.Event()
@@ -150,7 +152,10 @@ def run_once(args, prog, runs, origin, shim, counter, cold):
         watcher = threading.Thread(target=watch_processes, args=(proc.pid, t0, watched, stop_watch), daemon=True)
         watcher.start()
     try:
-        ev = runs.wait(run, lambda e: "frame" in e, args.timeout)
+        # The start page reports its first frame; another page only its load.
+        ev = runs.wait(run, lambda e: ("frame" if args.page == "start" else "loaded") in e, args.timeout)
+        if ev and args.page != "start":
+            ev["frame"] = ev["loaded"]
         if ev:
             out["cpu_ms"] = process_cpu_ns(proc.pid) / 1e6
             out["pss_mib"] = pss_bytes([proc.pid]) / MiB
@@ -199,13 +204,17 @@ def main():
     ap.add_argument("--chromium", action="store_true", help="Chromium's --app mode too")
     ap.add_argument("--no-shim", action="store_true", help="no preloaded stamps: the figures as the bench sees them")
     ap.add_argument("--shell", action="append", default=[],
-                    help="NAME=PATH: another build of the shell to launch in the same rounds")
+                    help="NAME=PATH[;VAR=VALUE...]: another build of the shell (with those variables) to launch "
+                         "in the same rounds")
     ap.add_argument("--perf", metavar="DIR", help="each launch under perf record (cpu-clock, call graphs) into DIR")
     ap.add_argument("--only", help="comma-separated names of the programs to launch")
     ap.add_argument("--smaps", type=float, metavar="SECONDS",
                     help="the UI process's PSS by kind of mapping this long after the first frame")
     ap.add_argument("--watch", action="store_true",
                     help="poll /proc every 3 ms for the program's processes (first sight of each kind)")
+    ap.add_argument("--page", default="start", help="the page to open (start reports its first frame; the others "
+                                                    "only their load, which then stands for it)")
+    ap.add_argument("--query", help="the page's query, as a=1&b=2")
     ap.add_argument("--timeout", type=float, default=60)
     args = ap.parse_args()
     args.profile = tempfile.mkdtemp(prefix="vantoro-start-")
@@ -214,10 +223,12 @@ def main():
     reference = os.path.join(args.build, "bench", "vantoro_reference")
     progs = [Launch("vantoro", [os.path.join(args.build, "bench", "vantoro_bench_shell")])]
     for spec in args.shell:
-        name, path = spec.split("=", 1)
-        progs.append(Launch(name, [path]))
+        name, rest = spec.split("=", 1)
+        path, *env = rest.split(";")
+        progs.append(Launch(name, [path], dict(e.split("=", 1) for e in env)))
     progs += [Launch("bare", [reference, "--no-compositing"], bare_env),
-              Launch("bare + menu bar", [reference, "--no-compositing", "--menubar"], bare_env)]
+              Launch("bare + menu bar", [reference, "--no-compositing", "--menubar"], bare_env),
+              Launch("bare + menu bar + dark", [reference, "--no-compositing", "--menubar", "--dark"], bare_env)]
     if args.chromium:
         chromium = shutil.which("chromium")
         if not chromium:

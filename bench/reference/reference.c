@@ -13,12 +13,14 @@
 //   window.webkit.messageHandlers.work.postMessage(json)   parses {id, cmd, payload} and
 //                                 calls window.__echo({id, error}) with the refusal
 //
-//   reference [--timing] [--no-compositing] [--menubar] URL
+//   reference [--timing] [--no-compositing] [--menubar] [--dark] URL
 // With --timing, "reference-timing: startup_us=N" goes to standard error when the
 // event loop is entered. --no-compositing sets the web view's hardware acceleration
 // policy to never, the engine's public switch for its non-composited mode. --menubar
 // gives the window a menu bar of the shell's titles and items (actions that do nothing),
-// set at the application's start-up as the shell sets its own.
+// set at the application's start-up as the shell sets its own, the window grown by its
+// height so the web view keeps its size. --dark asks for the dark theme before the window
+// is made, as the shell applies its dark appearance.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -33,6 +35,7 @@
 static const char* start_url;
 static gboolean no_compositing;
 static gboolean menubar;
+static gboolean dark;
 static gint64 main_start_us;
 
 static gint64 now_us(void) {
@@ -270,8 +273,21 @@ static void on_startup(GtkApplication* app, gpointer user_data) {
     g_object_unref(bar);
 }
 
+// As the shell keeps its content at the size asked for: the menu bar is added to the window.
+static void on_realize(GtkWidget* window, gpointer webview) {
+    int bar = 0;
+    for (GtkWidget* child = gtk_widget_get_first_child(window); child; child = gtk_widget_get_next_sibling(child)) {
+        if (child == webview || !gtk_widget_get_visible(child)) continue;
+        int natural = 0;
+        gtk_widget_measure(child, GTK_ORIENTATION_VERTICAL, 1280, NULL, &natural, NULL, NULL);
+        bar += natural;
+    }
+    gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800 + bar);
+}
+
 static void on_activate(GtkApplication* app, gpointer user_data) {
     (void)user_data;
+    if (dark) g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, NULL);
     GtkWidget* window = gtk_application_window_new(app);
     gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
     gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), menubar);
@@ -297,6 +313,7 @@ static void on_activate(GtkApplication* app, gpointer user_data) {
     g_object_unref(context);
 
     gtk_window_set_child(GTK_WINDOW(window), webview);
+    if (menubar) g_signal_connect(window, "realize", G_CALLBACK(on_realize), webview);
     gtk_window_present(GTK_WINDOW(window));
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(webview), start_url);
 }
@@ -308,10 +325,11 @@ int main(int argc, char** argv) {
         if (strcmp(argv[i], "--timing") == 0) timing = TRUE;
         else if (strcmp(argv[i], "--no-compositing") == 0) no_compositing = TRUE;
         else if (strcmp(argv[i], "--menubar") == 0) menubar = TRUE;
+        else if (strcmp(argv[i], "--dark") == 0) dark = TRUE;
         else start_url = argv[i];
     }
     if (!start_url) {
-        fprintf(stderr, "usage: reference [--timing] [--no-compositing] [--menubar] URL\n");
+        fprintf(stderr, "usage: reference [--timing] [--no-compositing] [--menubar] [--dark] URL\n");
         return 2;
     }
     GtkApplication* app = gtk_application_new("org.example.reference", G_APPLICATION_DEFAULT_FLAGS);
