@@ -222,8 +222,8 @@ def main():
     bare_env = {"GSK_RENDERER": "cairo", "WEBKIT_DISABLE_DMABUF_RENDERER": "1"}
     reference = os.path.join(args.build, "bench", "vantoro_reference")
     progs = [Launch("vantoro", [os.path.join(args.build, "bench", "vantoro_bench_shell")])]
-    for spec in args.shell:
-        name, rest = spec.split("=", 1)
+    for entry in args.shell:
+        name, rest = entry.split("=", 1)
         path, *env = rest.split(";")
         progs.append(Launch(name, [path], dict(e.split("=", 1) for e in env)))
     progs += [Launch("bare", [reference, "--no-compositing"], bare_env),
