@@ -22,6 +22,7 @@ import threading
 import time
 import urllib.parse
 
+import soak
 from verdict import ALPHA, MISSED, OK, STRADDLES, interval, judge, pairs, resolve
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -388,98 +389,6 @@ def process_kind(pid, ui):
     return "web" if comm.startswith("WebKitWebProc") else "network" if comm.startswith("WebKitNetwork") else "other"
 
 
-def slope_per_hour(points):
-    """Least-squares slope of (minute, value) points, per hour."""
-    if len(points) < 2:
-        return 0.0
-    xs, ys = [p[0] for p in points], [p[1] for p in points]
-    mx, my = statistics.fmean(xs), statistics.fmean(ys)
-    sxx = sum((x - mx) ** 2 for x in xs)
-    return 60 * sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / sxx if sxx else 0.0
-
-
-def soak(bench, args):
-    """Both programs side by side on the heavy page for args.soak minutes: each process's
-    memory at each minute, and each minute's frame rate and median tick from the page."""
-    procs = {}
-    for prog in bench.programs:
-        run, proc, _, log = bench.launch(prog, "heavy", seconds=args.soak * 60, every=60, rows=args.heavy_rows)
-        procs[prog.name] = (run, proc, log)
-    samples = {name: [] for name in procs}  # minute, {kind: PSS MiB}
-    idle = {}
-    try:
-        t0 = time.monotonic()
-        for minute in range(args.soak + 1):
-            time.sleep(max(0, t0 + minute * 60 - time.monotonic()))
-            for name, (run, proc, _) in procs.items():
-                kinds = {}
-                for pid in process_tree(proc.pid):
-                    kind = process_kind(pid, proc.pid)
-                    kinds[kind] = kinds.get(kind, 0) + pss_bytes([pid]) / MiB
-                samples[name].append((minute, kinds))
-            print("soak minute %d: %s" % (minute, ", ".join(
-                "%s UI %.1f / web %.1f MiB" % (n, v[-1][1].get("ui", 0), v[-1][1].get("web", 0))
-                for n, v in samples.items())), file=sys.stderr, flush=True)
-        for name, (run, proc, log) in procs.items():
-            if not bench.runs.wait(run, lambda e: "done" in e or "failed" in e, 180):
-                bench.fail("soak: the heavy page did not finish", run, log)
-        time.sleep(5)
-        # Threads come and go after a long run: count the process's whole CPU time.
-        c0, w0 = {n: process_cpu_ns(p.pid) for n, (_, p, _) in procs.items()}, time.monotonic()
-        time.sleep(args.idle_seconds)
-        w1 = time.monotonic()
-        idle = {n: (process_cpu_ns(p.pid) - c0[n]) / 1e6 / (w1 - w0) for n, (_, p, _) in procs.items()}
-    finally:
-        for _, proc, _ in procs.values():
-            stop(proc)
-    pages = {}
-    for name, (run, _, _) in procs.items():
-        results = bench.runs.events.get(run, {}).get("results", {})
-        pages[name] = {int(k.rsplit("_", 1)[1]): (float(v), float(results.get("soak_tick_" + k.rsplit("_", 1)[1], 0)))
-                       for k, v in results.items() if k.startswith("soak_fps_")}
-    return samples, pages, idle
-
-
-def soak_report(samples, pages, idle, args, names):
-    """Prints the soak's minutes and its budgets; True when every budget holds."""
-    settle = 5  # memory and frame rate are judged after the first five minutes
-    print("| minute | " + " | ".join("%s UI / web / network (MiB) | %s fps, tick (ms)" % (n, n) for n in names) + " |")
-    print("|---|" + "---|---|" * len(names))
-    for i in range(args.soak + 1):
-        cells = []
-        for n in names:
-            m, kinds = samples[n][i] if i < len(samples[n]) else (i, {})
-            fps = pages[n].get(i - 1)  # interval k ends at minute k + 1
-            cells.append("%.1f / %.1f / %.1f" % (kinds.get("ui", 0), kinds.get("web", 0), kinds.get("network", 0)))
-            cells.append("%.1f, %.1f" % fps if fps else "—")
-        print("| %d | %s |" % (i, " | ".join(cells)))
-    print("\n| figure | " + " | ".join(names) + " | budget (Vantoro) | |\n|---|" + "---|" * len(names) + "---|---|")
-    checks = []
-
-    def row(figure, values, budget, ok):
-        checks.append(ok)
-        print("| %s | %s | %s | %s |" % (figure, " | ".join(values), budget, "ok" if ok else "MISSED"))
-
-    for kind, label in (("ui", "UI process"), ("web", "web process")):
-        slopes = [slope_per_hour([(m, k.get(kind, 0)) for m, k in samples[n] if m >= settle]) for n in names]
-        row("%s memory slope after minute %d (MiB/h)" % (label, settle), ["%+.2f" % x for x in slopes], "≤ 1 MiB/h",
-            slopes[0] <= 1.0)
-    firsts, lasts, fslopes = [], [], []
-    for n in names:
-        fps = [pages[n][k][0] for k in sorted(pages[n])]
-        firsts.append(statistics.fmean(fps[:settle]) if fps else 0)
-        lasts.append(statistics.fmean(fps[-settle:]) if fps else 0)
-        fslopes.append(slope_per_hour([(k, pages[n][k][0]) for k in sorted(pages[n]) if k >= settle]))
-    print("| frame rate, first five minutes (fps) | %s | — | |" % " | ".join("%.1f" % x for x in firsts))
-    row("frame rate, last five minutes against the first five", ["%.3f" % (l / f if f else 0)
-                                                                 for l, f in zip(lasts, firsts)],
-        "within 5 %", firsts[0] > 0 and abs(lasts[0] / firsts[0] - 1) <= 0.05)
-    print("| frame rate slope after minute %d (fps/h) | %s | — | |" % (settle, " | ".join("%+.2f" % x for x in fslopes)))
-    row("idle CPU of the UI process after the soak (ms/s)", ["%.2f" % idle.get(n, -1) for n in names], "≤ 1 ms/s",
-        0 <= idle.get(names[0], -1) <= 1)
-    return all(checks)
-
-
 def median(values):
     return statistics.median(values.values()) if values else None
 
@@ -598,6 +507,11 @@ def main():
     ap.add_argument("--config", help="comma-separated configurations of the bare program (the shell's choice is "
                                      "always measured)")
     ap.add_argument("--soak", type=int, metavar="MINUTES", help="only the soak: the heavy page for MINUTES")
+    ap.add_argument("--soak-every", type=float, default=5, metavar="SECONDS", help="the soak's memory sampling period")
+    ap.add_argument("--soak-floor-minutes", type=int, default=5, metavar="MINUTES",
+                    help="the soak's memory floors: the lowest sample of each block of this many minutes")
+    ap.add_argument("--soak-shared", action="store_true",
+                    help="the soak's programs share the cores instead of one core each")
     # A row straddling its budget gets rounds of its own up to these: at 150 rounds of the
     # load the median's interval is about +-0.7 %, enough to tell 1.03 from 1.02.
     ap.add_argument("--max-rounds", type=int, default=150,
@@ -660,14 +574,15 @@ def main():
 
     if args.soak:
         args.idle_seconds = 10.0
-        # The non-composited path where the shell takes it, as here; the bare program drawing as it does.
-        bench.programs = [vantoro, references[matching]]
-        samples, pages, idle = soak(bench, args)
-        cpus = sorted(os.sched_getaffinity(0))
-        print("Soak: %d minutes of the heavy page (%d rows), the shell and the bare program drawing as it does (%s) "
-              "side by side. Cores: %d (%s).\n" % (args.soak, args.heavy_rows, matching, len(cpus),
-                                                 ",".join(map(str, cpus))))
-        held = soak_report(samples, pages, idle, args, [vantoro.name, reference_name(matching)])
+        # The shell as it runs here, the bare program drawing as it does, and the bare program
+        # as it runs by default.
+        programs = [vantoro, references[matching]] + ([references["default"]] if "default" in references and
+                                                      matching != "default" else [])
+        samples, pages, idle, placement = soak.run(bench, programs, args,
+                                                   (process_tree, process_kind, process_cpu_ns, stop))
+        print("Soak: %d minutes of the heavy page (%d rows): %s. PSS every %g s. Cores: %s.\n"
+              % (args.soak, args.heavy_rows, ", ".join(p.name for p in programs), args.soak_every, placement))
+        held = soak.report(samples, pages, idle, args, [p.name for p in programs])
         for line in bench.failures:
             print("\nfailed: " + line, file=sys.stderr)
         bench.server.shutdown()
