@@ -60,7 +60,8 @@ def has_collector_thread(pid):
         for tid in os.listdir(f"/proc/{pid}/task"):
             try:
                 with open(f"/proc/{pid}/task/{tid}/comm") as f:
-                    if "Collector" in f.read():
+                    # The name keeps its last 15 characters: "ollector Thread".
+                    if "ollector Thread" in f.read():
                         return 1
             except OSError:
                 pass
