@@ -8,7 +8,6 @@ figure missing its budget (verdict.py; or, with --smoke, when a benchmark did no
 Run it through scripts/bench.
 """
 import argparse
-import copy
 import http.server
 import json
 import os
@@ -79,17 +78,47 @@ class Runs:
                 self.cond.wait(left)
 
 
+class Turns:
+    """The order of one round's loads when its programs run side by side: load k of each in
+    the round's order, then load k + 1 of each, so that every program's loads meet the
+    machine as it is at that second. A page reports each load finished (/turn, /done) and
+    waits at /turn for its next one's turn."""
+
+    def __init__(self):
+        self.cond = threading.Condition()
+        self.order, self.finished = [], set()
+
+    def begin(self, runs):
+        with self.cond:
+            self.order, self.finished = list(runs), set()
+
+    def finish(self, run, load):
+        with self.cond:
+            self.finished.add((run, load))
+            self.cond.notify_all()
+
+    def wait_turn(self, run, load, timeout):
+        """Until the load before this one has finished (or timeout: a program that failed
+        must not hold up the rest); True when it has."""
+        with self.cond:
+            if run not in self.order:
+                return False
+            p = self.order.index(run)
+            before = (self.order[p - 1], load) if p else (self.order[-1], load - 1)
+            return self.cond.wait_for(lambda: before in self.finished or before[1] < 0, timeout)
+
+
 VENDOR = os.path.join(HERE, "vendor")
 ROOT = os.path.dirname(HERE)
 # The shell's page scripts the throughput page runs over the reference's same-work echo.
 # The shell without --slow-shell-ms, measured beside the slowed one as one more reference.
 AS_IT_IS = "the shell as it is"
-# The heavy page's figures of its load, measured before its ticks start.
-LOAD_FIGURES = ("heavy_dcl_ms", "heavy_first_frame_ms")
+# How long a load waits for its turn before it goes ahead regardless (seconds).
+TURN_TIMEOUT = 30
 BRIDGE_SCRIPTS = {"bridge/%s.js" % n: "bridge/scripts/%s.js" % n for n in ("core", "transport", "payload_encoder")}
 
 
-def make_server(runs):
+def make_server(runs, turns):
     pages = {name: open(os.path.join(HERE, "pages", name + ".html"), "rb").read()
              for name in ("start", "busy", "throughput", "heavy", "modules")}
 
@@ -117,6 +146,13 @@ def make_server(runs):
                     return
             elif name in ("loaded", "frame", "done", "failed", "result"):
                 runs.record(q.get("run", ""), name, q.get("name"), q.get("value", q.get("why")))
+                if name == "done":
+                    turns.finish(q.get("run", ""), int(q.get("load", 0)))
+                body, ctype = b"", "text/plain"
+            elif name == "turn":
+                run, load = q.get("run", ""), int(q.get("load", 0))
+                turns.finish(run, load)
+                turns.wait_turn(run, load + 1, TURN_TIMEOUT)
                 body, ctype = b"", "text/plain"
             else:
                 self.send_error(404)
@@ -247,8 +283,8 @@ def stop(proc):
 class Bench:
     def __init__(self, args, programs):
         self.args, self.programs = args, programs
-        self.runs = Runs()
-        self.server = make_server(self.runs)
+        self.runs, self.turns = Runs(), Turns()
+        self.server = make_server(self.runs, self.turns)
         self.origin = "http://127.0.0.1:%d" % self.server.server_address[1]
         self.counter = 0
         self.failures = []
@@ -256,9 +292,12 @@ class Bench:
         # Inside the run's profile, which goes at the end: failures keep their logs' tails.
         self.logdir = tempfile.mkdtemp(prefix="log-", dir=args.profile)
 
-    def launch(self, prog, page, home=None, **query):
+    def run_id(self, prog):
         self.counter += 1
-        run = "%s-%d" % (prog.home.rsplit("/", 1)[1], self.counter)
+        return "%s-%d" % (prog.home.rsplit("/", 1)[1], self.counter)
+
+    def launch(self, prog, page, home=None, run=None, **query):
+        run = run or self.run_id(prog)
         query = dict(query, run=run, prog=prog.name.split(",")[0])
         url = "%s/%s?%s" % (self.origin, page, urllib.parse.urlencode(query))
         log_path = os.path.join(self.logdir, run + ".log")
@@ -329,22 +368,69 @@ class Bench:
         return {k: float(v) for k, v in ev["results"].items()}
 
 
+    def loads_side_by_side(self, progs, page, loads, timeout, **query):
+        """One round of a page's load: the programs launched one after another, each once its
+        predecessor's first load is in, then their further loads alternating (Turns). Each
+        program's figures: the launch's first load as NAME_first, the median of its further
+        loads as NAME."""
+        ids = [self.run_id(p) for p in progs]
+        self.turns.begin(ids)
+        started = []
+        try:
+            for prog, run in zip(progs, ids):
+                if started:
+                    self.turns.wait_turn(run, 0, timeout)
+                started.append((prog, run) + self.launch(prog, page, run=run, loads=loads, **query)[1:])
+            events = {run: self.runs.wait(run, lambda e: "done" in e or "failed" in e, timeout * loads)
+                      for _, run, _, _, _ in started}
+        finally:
+            for _, _, proc, _, _ in started:
+                stop(proc)
+        out = {}
+        for prog, run, _, _, log in started:
+            ev = events.get(run)
+            if not ev or "failed" in ev:
+                self.fail("%s page: %s" % (page, ev.get("failed_why") if ev else "no result in time"), run, log)
+                continue
+            out[prog.name] = fold_loads({k: float(v) for k, v in ev["results"].items()})
+        return out
+
+
+def fold_loads(results):
+    """NAME_K figures of one launch's loads into NAME_first (K = 0) and NAME (the median of the rest)."""
+    out, rest = {}, {}
+    for key, value in results.items():
+        name, _, k = key.rpartition("_")
+        if not k.isdigit():
+            out[key] = value
+        elif k == "0":
+            out[name + "_first"] = value
+        else:
+            rest.setdefault(name, []).append(value)
+    out.update({name: statistics.median(values) for name, values in rest.items()})
+    return out
+
+
 class Rounds:
     """One group's figures, {figure: {program name: {round: value}}}: fn(program, i) for each
-    program in turn, the order rotated every round so that no program always runs first.
-    more() adds a round of some programs alone, for a row that needs more; up to cap rounds."""
+    program in turn, the order rotated every round so that no program always runs first (or,
+    together, fn(programs in that order, i) -> {program name: figures} for a round whose
+    programs run side by side). more() adds a round of some programs alone, for a row that
+    needs more; up to cap rounds."""
 
-    def __init__(self, programs, count, fn, cap):
-        self.fn, self.cap, self.count, self.figures = fn, cap, 0, {}
+    def __init__(self, programs, count, fn, cap, together=False):
+        self.fn, self.cap, self.count, self.figures, self.together = fn, cap, 0, {}, together
         for _ in range(count):
             self.more(programs)
 
     def more(self, programs):
         i, self.count = self.count, self.count + 1
         k = i % len(programs)
-        for prog in programs[k:] + programs[:k]:
-            for fig, value in self.fn(prog, i).items():
-                self.figure(fig).setdefault(prog.name, {})[i] = value
+        order = programs[k:] + programs[:k]
+        results = self.fn(order, i) if self.together else {p.name: self.fn(p, i) for p in order}
+        for name, figures in results.items():
+            for fig, value in figures.items():
+                self.figure(fig).setdefault(name, {})[i] = value
 
     def figure(self, name):
         """The live record of one figure: rounds added later show in it."""
@@ -519,6 +605,11 @@ def main():
     ap.add_argument("--max-long-rounds", type=int, default=30,
                     help="cap on a straddling row's rounds where a round is a page run of seconds (busy, throughput, "
                          "the heavy page's frames)")
+    # At 10 loads a launch a round's ratio of the later loads spreads about +-4.5 % (one
+    # standard deviation), so 60 rounds put the median within about +-1 %.
+    ap.add_argument("--loads", type=int, default=10, help="loads of the page in each launch of a load round")
+    ap.add_argument("--max-load-rounds", type=int, default=60,
+                    help="cap on a straddling load row's rounds (the heavy page's load, the ES-modules page)")
     ap.add_argument("--slow-shell-ms", type=float, default=0,
                     help="a check of the benchmark itself: the shell spins this long in its transport script at "
                          "document start (the bench shell's --slow-load-ms)")
@@ -542,7 +633,7 @@ def main():
                 ap.error("configuration %r is not one of: %s" % (name, ", ".join(bare)))
         bare = {n: c for n, c in bare.items() if n in wanted or n == matching}
     if args.smoke:
-        args.runs, args.page_runs, args.heavy_runs, args.warmup = 1, 1, 1, 0
+        args.runs, args.page_runs, args.heavy_runs, args.warmup, args.loads = 1, 1, 1, 0, 2
         args.settle, args.idle_seconds, args.busy_seconds, args.heavy_seconds = 0.3, 0.5, 0.5, 1
         args.rt_seconds, args.rt_warm = 0.1, 2
         bare = {n: c for n, c in bare.items() if n in ("default", matching)}
@@ -664,55 +755,51 @@ def main():
                       rounds=tp)
             table.add(label + ", vs a bare echo", "bare " + matching, "%.0f", v, tp.get(key, {}).get(ref, {}))
 
-    if "heavy" in groups or "load" in groups:
-        def heavy_run(seconds):
-            return lambda p, i: bench.page_run(p, "heavy", seconds + 60, seconds=seconds, rows=args.heavy_rows)
-        full = "heavy" in groups
-        heavy = Rounds(everyone, args.heavy_runs if full else 0, heavy_run(args.heavy_seconds), args.max_long_rounds)
-        # The load's figures come before the page's ticks start, so its further rounds are of
-        # the load alone (?seconds=0), which take a second where a full run takes fifteen.
-        load = Rounds(everyone, 0 if full else args.heavy_runs, heavy_run(0), args.max_rounds)
-        if full:
-            load.figures = copy.deepcopy({k: v for k, v in heavy.figures.items() if k in LOAD_FIGURES})
-            load.count = heavy.count
-        if full:
-            table.against_best("heavy page (fps)", "%.1f", heavy.figure("heavy_fps"), names, True,
-                               "≥ 0.98 × ref", pairs_at_least(0.98), pair_ratio, rounds=heavy)
+    if "heavy" in groups:
+        heavy = Rounds(everyone, args.heavy_runs, lambda p, i: bench.page_run(
+            p, "heavy", args.heavy_seconds + 60, seconds=args.heavy_seconds, rows=args.heavy_rows),
+            args.max_long_rounds)
+        table.against_best("heavy page (fps)", "%.1f", heavy.figure("heavy_fps"), names, True,
+                           "≥ 0.98 × ref", pairs_at_least(0.98), pair_ratio, rounds=heavy)
+        table.against_each("heavy page, script time per 250 ms tick (ms)", "%.1f", heavy.figure("heavy_tick_ms"),
+                           [matching], pair_ratio, "≤ 1.02 × ref", pairs_at_most(1.02), rounds=heavy)
+        table.against_best("heavy page, script time per 250 ms tick (ms)", "%.1f", heavy.figure("heavy_tick_ms"),
+                           names, False, "≤ 1.02 × ref", pairs_at_most(1.02), pair_ratio,
+                           each=[n for n in names if n != matching], rounds=heavy)
+        table.against_each("heavy page, frame gaps > 50 ms", "%.0f", heavy.figure("heavy_long"), names, ratio=None)
+        table.against_each("heavy page, median frame gap (ms)", "%.0f", heavy.figure("heavy_gap_p50_ms"), names)
+        table.against_each("heavy page, 95th-percentile frame gap (ms)", "%.0f",
+                           heavy.figure("heavy_gap_p95_ms"), names)
+
+    # A page's load: a round launches each program once and loads the page --loads times in
+    # it, the programs side by side with their loads alternating; the launch's first load and
+    # the median of the rest are each a row.
+    for group, page, prefix, title, query in (
+            ("load", "heavy", "heavy", "heavy page", dict(seconds=0, rows=args.heavy_rows)),
+            ("modules", "modules", "modules", "ES modules page", {})):
+        if group not in groups and not (group == "load" and "heavy" in groups):
+            continue
+        rounds = Rounds(everyone, args.heavy_runs, lambda ps, i, page=page, query=query: bench.loads_side_by_side(
+            ps, page, args.loads, 30, **query), args.max_load_rounds, together=True)
         # The slowed shell is judged against the shell as it is only: its rows against the bare
         # program would spend rounds on what the check does not ask.
         at_most = (lambda k: None) if args.slow_shell_ms else pairs_at_most
-        table.against_best("heavy page, navigation start → DOMContentLoaded (ms)", "%.0f",
-                           load.figure("heavy_dcl_ms"), names, False,
-                           "≤ 1.02 × ref", at_most(1.02), pair_ratio, rounds=load)
-        # Against the bare program drawing as the shell does (the same path's work), and
-        # against the best bare path, which a like-for-like row alone would hide.
-        for key, label, fmt, src in (
-                ("heavy_first_frame_ms", "heavy page, navigation start → first frame (ms)", "%.0f", load),
-                ("heavy_tick_ms", "heavy page, script time per 250 ms tick (ms)", "%.1f", heavy if full else None)):
-            if src is None:
-                continue
-            table.against_each(label, fmt, src.figure(key), [matching], pair_ratio,
-                               "≤ 1.02 × ref", at_most(1.02), rounds=src)
-            table.against_best(label, fmt, src.figure(key), names, False, "≤ 1.02 × ref", at_most(1.02),
-                               pair_ratio, each=[n for n in names if n != matching], rounds=src)
-        if args.slow_shell_ms:
-            for key, label in (("heavy_dcl_ms", "heavy page, navigation start → DOMContentLoaded (ms), slowed"),
-                               ("heavy_first_frame_ms", "heavy page, navigation start → first frame (ms), slowed")):
-                table.against_each(label, "%.0f", load.figure(key), [AS_IT_IS], pair_ratio, "≤ 1.02 × ref",
-                                   pairs_at_most(1.02), rounds=load)
-        if full:
-            table.against_each("heavy page, frame gaps > 50 ms", "%.0f", heavy.figure("heavy_long"), names,
-                               ratio=None)
-            table.against_each("heavy page, median frame gap (ms)", "%.0f", heavy.figure("heavy_gap_p50_ms"), names)
-            table.against_each("heavy page, 95th-percentile frame gap (ms)", "%.0f",
-                               heavy.figure("heavy_gap_p95_ms"), names)
-
-    if "modules" in groups:
-        modules = Rounds(everyone, args.heavy_runs, lambda p, i: bench.page_run(p, "modules", 60), args.max_rounds)
-        for key, label in (("modules_dcl_ms", "ES modules page, navigation start → DOMContentLoaded (ms)"),
-                           ("modules_first_frame_ms", "ES modules page, navigation start → first frame (ms)")):
-            table.against_best(label, "%.0f", modules.figure(key), names, False, "≤ 1.02 × ref", pairs_at_most(1.02),
-                               pair_ratio, rounds=modules)
+        # The first load overlaps the programs' own start (their processes still launching) and
+        # its rounds spread two to three times as wide: a figure; the budget is on the later loads.
+        for suffix, which, budget in (("_first", "the launch's first load", None), ("", "later loads", 1.02)):
+            for figure, label in (("_dcl_ms", "navigation start → DOMContentLoaded"),
+                                  ("_first_frame_ms", "navigation start → first frame")):
+                key, row = prefix + figure + suffix, "%s, %s (ms), %s" % (title, label, which)
+                shown, check = ("≤ 1.02 × ref", at_most(budget)) if budget else ("—", None)
+                # Against the bare program drawing as the shell does (the same path's work), and
+                # against the best bare path, which a like-for-like row alone would hide.
+                table.against_each(row, "%.0f", rounds.figure(key), [matching], pair_ratio, shown, check,
+                                   rounds=rounds)
+                table.against_best(row, "%.0f", rounds.figure(key), names, False, shown, check, pair_ratio,
+                                   each=[n for n in names if n != matching], rounds=rounds)
+                if args.slow_shell_ms and budget:
+                    table.against_each(row + ", slowed", "%.0f", rounds.figure(key), [AS_IT_IS], pair_ratio,
+                                       "≤ 1.02 × ref", pairs_at_most(1.02), rounds=rounds)
 
     # Size of what ships, stripped.
     if "size" in groups:
@@ -769,9 +856,13 @@ def main():
     print("Budgeted comparisons are judged on the rounds: the ratio is the median of each round's Vantoro/reference "
           "ratio with its %d %% interval; ok or MISSED when the rounds show the budget met or missed (sign test, "
           "one-sided %d %%). A row that shows neither gets rounds of its two programs alone, up to %d rounds (%d "
-          "where a round is a page run of seconds); still undecided there, it counts as missed. \"rounds\": the "
-          "rounds a row was judged on (for a figure, the rounds it shows, later rows' included).%s\n"
+          "where a round is a page run of seconds, %d for a page's load); still undecided there, it counts as "
+          "missed. A round of a page's load launches each program once, side by side, and loads the page %d times "
+          "in each, the programs' loads alternating; the launch's first load and the median of the later loads are "
+          "each a row. \"rounds\": the rounds a row was judged on (for a figure, the rounds it shows, later rows' "
+          "included).%s\n"
           % (round(100 - 200 * ALPHA), round(100 * ALPHA), args.max_rounds, args.max_long_rounds,
+             args.max_load_rounds, args.loads,
              " The shell slowed on purpose: %g ms spent in its transport script at document start."
              % args.slow_shell_ms if args.slow_shell_ms else ""))
     print("| figure | against | Vantoro | reference | ratio | budget | | rounds |")

@@ -1,7 +1,7 @@
 // The product's own start-up and GTK back end, pointed at a page the benchmark serves.
 // Everything but the start URL is the product's, so its cost is the product's.
 //
-//   vantoro_bench_shell [--timing] [--slow-load-ms N] URL
+//   vantoro_bench_shell [--timing] [--slow-load-ms N] [--without PART]... URL
 //   vantoro_bench_shell --renderer
 // --renderer prints, as one JSON object, the renderer environment the shell picks on this
 // machine, whether it turns the engine's compositing off, how long gathering the facts
@@ -13,11 +13,17 @@
 // the context thread in total).
 // --slow-load-ms N makes the shell's transport script spin N ms at document start: a shell
 // slowed on purpose, which the benchmark must tell from the shell as it is.
+// --without PART leaves one of the shell's additions to the engine out, to measure what it
+// costs: "navigation" (its web view signal handlers: policy, commit, load, crash),
+// "decide-policy" or "load-changed" (one of those handlers), "downloads" (the network
+// session's download handler), "page-scripts" (its scripts at
+// document start). Each is taken off once the window exists, before its first request.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <string>
 
 #include <epoxy/egl.h>
@@ -73,6 +79,23 @@ private:
     double slow_load_ms_;
 };
 
+// Takes the named parts off the main window's web view, before its first request.
+void leave_out(const std::set<std::string>& parts, vantoro::gtk::WebViewHost& host) {
+    if (parts.count("navigation"))
+        g_signal_handlers_disconnect_matched(host.webview, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                                             host.record.get());
+    for (const char* signal : {"decide-policy", "load-changed"})
+        if (parts.count(signal))
+            g_signal_handlers_disconnect_matched(host.webview, GSignalMatchType(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA),
+                                                 g_signal_lookup(signal, WEBKIT_TYPE_WEB_VIEW), 0, nullptr, nullptr,
+                                                 host.record.get());
+    if (parts.count("downloads") && host.session)
+        g_signal_handlers_disconnect_matched(host.session, G_SIGNAL_MATCH_ID,
+                                             g_signal_lookup("download-started", WEBKIT_TYPE_NETWORK_SESSION), 0,
+                                             nullptr, nullptr, nullptr);
+    if (parts.count("page-scripts")) webkit_user_content_manager_remove_all_scripts(host.content);
+}
+
 }  // namespace
 
 // The renderer string of the GL a surfaceless EGL display gives this process, the driver
@@ -120,13 +143,15 @@ int main(int argc, char** argv) {
     timing.main_start = Clock::now();
     std::string url;
     double slow_load_ms = 0;
+    std::set<std::string> without;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--timing") == 0) timing.enabled = true;
         else if (std::strcmp(argv[i], "--slow-load-ms") == 0 && i + 1 < argc) slow_load_ms = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--without") == 0 && i + 1 < argc) without.insert(argv[++i]);
         else url = argv[i];
     }
     if (url.empty()) {
-        std::fprintf(stderr, "usage: vantoro_bench_shell [--timing] [--slow-load-ms N] URL\n");
+        std::fprintf(stderr, "usage: vantoro_bench_shell [--timing] [--slow-load-ms N] [--without PART]... URL\n");
         return 2;
     }
 
@@ -146,7 +171,10 @@ int main(int argc, char** argv) {
         return started;
     };
 
-    vantoro::gtk::GtkBackend backend;
+    vantoro::gtk::GtkOptions options;
+    if (!without.empty())
+        options.on_window_created = [without](vantoro::gtk::WebViewHost& host) { leave_out(without, host); };
+    vantoro::gtk::GtkBackend backend(std::move(options));
     TimedBackend timed(backend, timing, slow_load_ms);
     return vantoro::run_main(timed, seams);
 }
