@@ -659,7 +659,7 @@ def main():
         # does not hang on where the shell stands against the bare program that day.
         references[AS_IT_IS] = Program(reference_name(AS_IT_IS), shell_binary, profile)
     everyone = [vantoro] + list(references.values())
-    names = list(references)
+    names = [n for n in references if n != AS_IT_IS]  # the bare configurations
     bench = Bench(args, everyone)
     table = Table(args.smoke, {p.name: p for p in everyone})
 
